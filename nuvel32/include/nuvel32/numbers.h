@@ -1,0 +1,12 @@
+// numbers family of the library.
+#ifndef NUVEL32_NUMBERS_H
+#define NUVEL32_NUMBERS_H
+
+#include <cstdint>
+
+#include <nuvel32/short_string.h>
+
+namespace nuvel32 {
+} // namespace nuvel32
+
+#endif

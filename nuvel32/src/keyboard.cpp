@@ -1,0 +1,1 @@
+// keyboard family of the library.

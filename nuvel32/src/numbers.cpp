@@ -1,0 +1,1 @@
+// numbers family of the library.

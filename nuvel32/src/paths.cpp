@@ -1,0 +1,1 @@
+// paths family of the library.

@@ -1,0 +1,1 @@
+// screen family of the library.
