@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Static checks: clang-tidy (the checks in .clang-tidy) and cppcheck over every project
+# source, using the compile commands of a build folder (configured here when missing).
+# Exits non-zero on any finding. Texts are passed by value on purpose (the routines work on
+# their own copies, so a caller may pass one variable as input and output), hence the two
+# by-value checks are off.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+zeltro_install_deps clang-tidy cppcheck
+
+build=build/lint
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+sources=$(git ls-files '*.cpp' | grep -E '^(platform|nuvel32|zeltro32|examples)/' || true)
+
+echo "clang-tidy on $(echo "$sources" | wc -w) files"
+# shellcheck disable=SC2086
+printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null
+
+echo "cppcheck"
+# shellcheck disable=SC2086
+cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ --inline-suppr \
+    --enable=warning,performance,portability \
+    --suppress=missingIncludeSystem --suppress=unmatchedSuppression \
+    --suppress=passedByValue \
+    -I platform/include -I nuvel32/include -I platform/src/posix $sources
+echo "static checks clean"
