@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Writes expected_values.inc: the exact doubles that the real-number routines must give.
+
+Each value is computed with mpmath, independently of the library: every operation is
+rounded to a 64-bit mantissa (the x87 extended type), in the order the routine performs
+them, and the final value is rounded once more to a 53-bit double. The doubles are written
+as hex-float literals so that the test compares every bit.
+
+    python3 tests/numbers/gen_expected.py > tests/numbers/expected_values.inc
+
+Needs mpmath (Debian: python3-mpmath); it is a tool for writing the table, not a build
+dependency.
+"""
+
+import math
+
+import mpmath
+from mpmath import mp, mpf
+
+EXTENDED_BITS = 64
+DOUBLE_BITS = 53
+
+
+def ext(value):
+    """value rounded to the extended type."""
+    with mp.workprec(EXTENDED_BITS):
+        return +mpf(value)
+
+
+def to_double(value):
+    """An extended value rounded to double (round to nearest, ties to even)."""
+    with mp.workprec(DOUBLE_BITS):
+        rounded = +value
+    result = float(rounded)
+    assert mpf(result) == rounded, "double conversion must be exact after rounding"
+    return result
+
+
+def ext_pi():
+    with mp.workprec(EXTENDED_BITS):
+        return +mp.pi
+
+
+def eleva(base, exponent):
+    # e^(exponent * ln base): ln rounded, product rounded, exp rounded, then to double.
+    with mp.workprec(EXTENDED_BITS):
+        log_base = mpmath.log(mpf(base))
+        scaled = mpf(exponent) * log_base
+        power = mpmath.exp(scaled)
+    return to_double(power)
+
+
+def degtorad(x):
+    # x / 180, then * pi.
+    with mp.workprec(EXTENDED_BITS):
+        turns = mpf(x) / 180
+        radians = turns * ext_pi()
+    return to_double(radians)
+
+
+def radtodeg(x):
+    # x * 180, then / pi.
+    with mp.workprec(EXTENDED_BITS):
+        scaled = mpf(x) * 180
+        degrees = scaled / ext_pi()
+    return to_double(degrees)
+
+
+def fact(n):
+    # 1.0 times 2, 3, ... n, each partial product rounded to double.
+    product = 1.0
+    for factor in range(2, n + 1):
+        with mp.workprec(EXTENDED_BITS):
+            wide = mpf(product) * factor
+        product = to_double(wide)
+    return product
+
+
+def lit(value):
+    text = float(value).hex()
+    return text
+
+
+PI_DOUBLE = math.pi  # pi rounded to double: 0x1.921fb54442d18p+1
+
+ANGLES_DEG = [
+    0.0, 1.0, -1.0, 0.5, 0.1, 1e-3, 10.0, 22.5, 30.0, 45.0, 60.0, 89.0, 90.0, 120.0,
+    135.0, 150.0, 180.0, -180.0, 200.0, 270.0, 359.0, 360.0, -360.0, 720.0, 1000.0,
+    123.456, 33.333333333333336, 57.29577951308232, 1e6, 1e300, 1e-300,
+    # Angles whose last bit depends on dividing by 180 before multiplying by pi, or on
+    # rounding twice (extended, then double) instead of once.
+    -389.6721060810653, 741.8687803694472, 1537.625, 2051.125, -421.31972294492573,
+    598.125, 815.625,
+]
+
+ANGLES_RAD = [
+    0.0, 1.0, -1.0, 0.1, 1e-5, 0.5, 2.0, 3.0, PI_DOUBLE, -PI_DOUBLE, PI_DOUBLE / 2,
+    PI_DOUBLE / 4, PI_DOUBLE / 6, PI_DOUBLE / 3, 2 * PI_DOUBLE, 3 * PI_DOUBLE / 2,
+    0.017453292519943295, 1e10, 1e300, 1e-300,
+    # Angles whose last bit depends on multiplying by 180 before dividing by pi.
+    -5.336848398551661, 7.252407575980623, 1.6826566156604557, 0.6653094864289759,
+]
+
+POWERS = (
+    [(2.0, float(k)) for k in range(0, 64)]
+    + [(2.0, float(-k)) for k in range(1, 11)]
+    + [(2.0, 0.5), (2.0, 1023.0), (2.0, -1022.0)]
+    + [(10.0, float(k)) for k in range(0, 23)]
+    + [(10.0, float(-k)) for k in range(1, 6)]
+    + [(10.0, 308.0), (10.0, 0.5)]
+    + [
+        (3.0, 20.0), (3.0, 40.0), (7.0, 0.5), (0.5, 3.0), (1.5, 2.5), (0.1, 3.0),
+        (1.1, 100.0), (1e-3, -2.0), (123.456, 0.333), (16.0, 7.0), (16.0, 21.0),
+        (16.0, 254.0), (15.0, 7.0), (13.0, 8.0), (11.0, 9.0), (2.718281828459045, 1.0),
+        (1.4142135623730951, 2.0), (0.999999, 1e6), (1.0, 12345.0), (1e300, 1.0),
+        (5.0, -0.25), (9.0, 0.5),
+    ]
+)
+
+
+def main():
+    print("// Written by tests/numbers/gen_expected.py; do not edit by hand.")
+    print("// Rows: argument(s), then the exact double the routine must give.")
+    print()
+    print("#ifndef NUVEL32_TESTS_NUMBERS_EXPECTED_VALUES_INC")
+    print("#define NUVEL32_TESTS_NUMBERS_EXPECTED_VALUES_INC")
+    print()
+    print("namespace expected {")
+    print()
+    print("struct AngleRow { double argument; double result; };")
+    print("struct PowerRow { double base; double exponent; double result; };")
+    print()
+    print("// clang-format off")
+    print("constexpr AngleRow kDegToRad[] = {")
+    for x in ANGLES_DEG:
+        print(f"    {{{lit(x)}, {lit(degtorad(x))}}},  // {x!r} degrees")
+    print("};")
+    print()
+    print("constexpr AngleRow kRadToDeg[] = {")
+    for x in ANGLES_RAD:
+        print(f"    {{{lit(x)}, {lit(radtodeg(x))}}},  // {x!r} radians")
+    print("};")
+    print()
+    print("constexpr PowerRow kPowers[] = {")
+    for base, exponent in POWERS:
+        print(f"    {{{lit(base)}, {lit(exponent)}, {lit(eleva(base, exponent))}}},"
+              f"  // {base!r} ^ {exponent!r}")
+    print("};")
+    print()
+    print("constexpr double kFactorials[] = {")
+    for n in range(0, 34):
+        print(f"    {lit(fact(n))},  // {n}!")
+    print("};")
+    print("// clang-format on")
+    print()
+    print("} // namespace expected")
+    print()
+    print("#endif")
+
+
+if __name__ == "__main__":
+    main()
