@@ -2,7 +2,10 @@
 // never allocates.
 #include <nuvel32/strings.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 
 namespace nuvel32 {
 
@@ -74,6 +77,236 @@ void TESTA_CODA(ShortString text, ShortString separators, ShortString& head, Sho
     const auto at = static_cast<std::int32_t>(cut);
     head = text.copy(1, at - 1);
     tail = text.copy(at, static_cast<std::int32_t>(ShortString::kMaxLength));
+}
+
+// ========================================================================= searching ====
+
+namespace {
+
+constexpr char kWildcard = '?';
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The text from 1-based start on (0 counting as 1) and the 0-based offset where it begins.
+struct Searched {
+    std::string_view part;
+    std::size_t offset;
+};
+
+Searched text_from(const ShortString& text, std::uint8_t start) {
+    const std::size_t offset = start == 0 ? 0 : start - 1u;
+    const std::string_view all = text.view();
+    if (offset >= all.size()) return {{}, offset};
+    return {all.substr(offset), offset};
+}
+
+// The first limit characters of the text.
+std::string_view up_to_limit(const ShortString& text, std::uint8_t limit) {
+    return text.view().substr(0, limit);
+}
+
+// The 1-based position of a 0-based find in a part that begins at offset, 0 for none.
+std::uint8_t position_of(std::size_t found, std::size_t offset) {
+    return found == kNone ? 0 : static_cast<std::uint8_t>(found + offset + 1);
+}
+
+// True when the pattern matches text at 0-based at, each "?" of the pattern matching any
+// byte. The caller keeps at + pattern.size() within the text.
+bool jolly_matches_at(std::string_view pattern, std::string_view text, std::size_t at) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char p = pattern[i];
+        if (p != kWildcard && p != text[at + i]) return false;
+    }
+    return true;
+}
+
+// 0-based start of the first wildcard match in text, or kNone. The first literal character
+// of the pattern is the anchor that memchr looks for, so most places are passed over fast.
+std::size_t jolly_find(std::string_view pattern, std::string_view text) {
+    const std::size_t m = pattern.size();
+    if (m == 0 || m > text.size()) return kNone;
+    if (pattern.find(kWildcard) == kNone) return text.find(pattern);
+    const std::size_t anchor = pattern.find_first_not_of(kWildcard);
+    if (anchor == kNone) return 0;
+    const std::size_t last = text.size() - m;
+    const char want = pattern[anchor];
+    for (std::size_t at = 0; at <= last; ++at) {
+        const auto* hit = static_cast<const char*>(std::memchr(text.data() + at + anchor, want, last - at + 1));
+        if (hit == nullptr) return kNone;
+        at = static_cast<std::size_t>(hit - text.data()) - anchor;
+        if (jolly_matches_at(pattern, text, at)) return at;
+    }
+    return kNone;
+}
+
+// 0-based start of the last wildcard match in text, or kNone.
+std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
+    const std::size_t m = pattern.size();
+    if (m == 0 || m > text.size()) return kNone;
+    if (pattern.find(kWildcard) == kNone) return text.rfind(pattern);
+    const std::size_t anchor = pattern.find_first_not_of(kWildcard);
+    if (anchor == kNone) return text.size() - m;
+    const char want = pattern[anchor];
+    for (std::size_t at = text.size() - m + 1; at-- > 0;)
+        if (text[at + anchor] == want && jolly_matches_at(pattern, text, at)) return at;
+    return kNone;
+}
+
+} // namespace
+
+std::uint8_t POSRL(ShortString pattern, ShortString text, std::uint8_t limit) {
+    const std::string_view part = up_to_limit(text, limit);
+    if (pattern.empty()) return part.size() >= ShortString::kMaxLength ? 0 : static_cast<std::uint8_t>(part.size() + 1);
+    return position_of(part.rfind(pattern.view()), 0);
+}
+
+std::uint8_t POSSTART(ShortString pattern, ShortString text, std::uint8_t start) {
+    if (pattern.empty()) return 0;
+    const Searched searched = text_from(text, start);
+    return position_of(searched.part.find(pattern.view()), searched.offset);
+}
+
+std::uint8_t POSJOLLY(ShortString pattern, ShortString text, std::uint8_t start) {
+    const Searched searched = text_from(text, start);
+    return position_of(jolly_find(pattern.view(), searched.part), searched.offset);
+}
+
+std::uint8_t POSJOLLYRL(ShortString pattern, ShortString text, std::uint8_t limit) {
+    return position_of(jolly_rfind(pattern.view(), up_to_limit(text, limit)), 0);
+}
+
+std::uint8_t CONTA(ShortString pattern, ShortString text, std::uint8_t n, bool from_start) {
+    const std::string_view part = from_start ? text_from(text, n).part : up_to_limit(text, n);
+    const std::string_view want = pattern.view();
+    if (want.empty() || want.size() > part.size()) return 0;
+    if (want.size() == 1) return static_cast<std::uint8_t>(std::count(part.begin(), part.end(), want[0]));
+    std::size_t count = 0;
+    for (std::size_t at = part.find(want); at != kNone; at = part.find(want, at + 1)) ++count;
+    return static_cast<std::uint8_t>(count);
+}
+
+// ========================================================== replacing and cutting ====
+
+namespace {
+
+// The text with the m characters at 0-based at replaced, cut to 255 characters.
+ShortString replaced(const ShortString& text, std::size_t at, std::size_t m, const ShortString& replacement) {
+    const std::string_view all = text.view();
+    ShortString result(all.substr(0, at));
+    result.append(replacement.view());
+    result.append(all.substr(at + m));
+    return result;
+}
+
+} // namespace
+
+ShortString SOSTITUISCILR(std::uint8_t n, ShortString pattern, ShortString replacement, ShortString text) {
+    const std::string_view all = text.view();
+    const std::string_view want = pattern.view();
+    if (n == 0 || want.empty()) return text;
+    std::size_t at = all.find(want);
+    for (std::uint8_t found = 1; found < n && at != kNone; ++found) at = all.find(want, at + 1);
+    return at == kNone ? text : replaced(text, at, want.size(), replacement);
+}
+
+ShortString SOSTITUISCIRL(std::uint8_t n, ShortString pattern, ShortString replacement, ShortString text) {
+    const std::string_view all = text.view();
+    const std::string_view want = pattern.view();
+    if (n == 0) return text;
+    if (want.empty()) return all.size() >= ShortString::kMaxLength ? text : text + replacement;
+    std::size_t at = all.rfind(want);
+    for (std::uint8_t found = 1; found < n && at != kNone; ++found)
+        at = at == 0 ? kNone : all.rfind(want, at - 1);
+    return at == kNone ? text : replaced(text, at, want.size(), replacement);
+}
+
+ShortString COPYRL(ShortString text, std::int16_t position, std::int16_t count) {
+    const std::int32_t end = position;
+    if (count < 1 || end < 1 || end > static_cast<std::int32_t>(text.size())) return {};
+    const std::int32_t begin = std::max<std::int32_t>(1, end - count + 1);
+    return text.copy(begin, end - begin + 1);
+}
+
+ShortString FREECHAR(ShortString chars, ShortString text) {
+    const ByteSet drop = make_byte_set(chars);
+    ShortString result;
+    for (char c : text.view())
+        if (!drop[static_cast<unsigned char>(c)]) result.push_back(c);
+    return result;
+}
+
+void REVERSE(ShortString& text) {
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n / 2; ++i) EXCHANGE(text[i], text[n - 1 - i]);
+}
+
+ShortString FREVERSE(ShortString text) {
+    REVERSE(text);
+    return text;
+}
+
+namespace {
+
+// The first value goes into a temporary, the first variable takes the second's value and
+// the second takes the temporary's.
+template <typename T>
+void swap_through_temporary(T& a, T& b) {
+    const T kept = a;
+    a = b;
+    b = kept;
+}
+
+} // namespace
+
+void EXCHANGE(std::int16_t& a, std::int16_t& b) { swap_through_temporary(a, b); }
+void EXCHANGE(std::int32_t& a, std::int32_t& b) { swap_through_temporary(a, b); }
+void EXCHANGE(std::uint8_t& a, std::uint8_t& b) { swap_through_temporary(a, b); }
+void EXCHANGE(char& a, char& b) { swap_through_temporary(a, b); }
+void EXCHANGE(ShortString& a, ShortString& b) { swap_through_temporary(a, b); }
+
+// ==================================================== character classes and sets ====
+
+namespace {
+
+constexpr unsigned char kCaseDistance = 'a' - 'A';
+
+bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+} // namespace
+
+ShortString UNION(ShortString a, ShortString b) {
+    const ShortString first = SINGLE(a);
+    const ShortString second = SINGLE(b);
+    if (first.size() + second.size() > ShortString::kMaxLength) return {};
+    return SINGLE(first + second);
+}
+
+ShortString INTERSECTION(ShortString a, ShortString b) {
+    ShortString smaller = SINGLE(a);
+    ShortString larger = SINGLE(b);
+    if (smaller.size() > larger.size()) EXCHANGE(smaller, larger);
+    const ByteSet in_larger = make_byte_set(larger);
+    ShortString result;
+    for (char c : smaller.view())
+        if (in_larger[static_cast<unsigned char>(c)]) result.push_back(c);
+    return result;
+}
+
+bool LETTERS(char c) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - kCaseDistance) : c;
+    return is_capital(upper);
+}
+
+bool DIGITS(char c) { return c >= '0' && c <= '9'; }
+
+char LOWCASE(char c) { return is_capital(c) ? static_cast<char>(c + kCaseDistance) : c; }
+
+std::uint8_t BOOL(bool value) { return value ? 1 : 0; }
+
+char* STRINGTOPCHAR(ShortString text) {
+    thread_local char buffer[ShortString::kMaxLength + 1];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return buffer;
 }
 
 } // namespace nuvel32

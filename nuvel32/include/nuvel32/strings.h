@@ -1,6 +1,6 @@
 // String routines: cutting a text into head and tail, searching, counting, replacing,
 // cutting, reversing, swapping, character classes and sets. Positions are 1-based bytes
-// held in one unsigned byte; 0 means none or not found.
+// held in one unsigned byte; 0 means none or not found. No routine allocates on the heap.
 #ifndef NUVEL32_STRINGS_H
 #define NUVEL32_STRINGS_H
 
@@ -23,6 +23,98 @@ ShortString FDELETE(ShortString text, std::int16_t index, std::int16_t count);
 
 // The text with every character removed that already occurred earlier in it.
 ShortString SINGLE(ShortString text);
+
+// ---- Searching -------------------------------------------------------------------------
+//
+// Characters compare byte for byte. The byte argument selects the searched part:
+//   - a start position: the text from that position on (0 and 1 both mean the whole text,
+//     a position past the end leaves nothing to search);
+//   - a limit: the first `limit` characters; an occurrence must end within them.
+// Results are positions in the whole text, 0 when nothing is found. An empty pattern is
+// never found, except by POSRL (see there).
+
+// Start of the last occurrence of pattern lying wholly within the first limit characters.
+// An empty pattern gives the searched part's length plus 1, or 0 when that part holds 255
+// characters (no byte can hold 256).
+std::uint8_t POSRL(ShortString pattern, ShortString text, std::uint8_t limit);
+
+// Position of the first occurrence of pattern beginning at or after start.
+std::uint8_t POSSTART(ShortString pattern, ShortString text, std::uint8_t start);
+
+// Position of the first match beginning at or after start, where each "?" of the pattern
+// stands for any one character (a "?" of the text included).
+std::uint8_t POSJOLLY(ShortString pattern, ShortString text, std::uint8_t start);
+
+// Start of the last match lying wholly within the first limit characters, "?" in the
+// pattern standing for any one character.
+std::uint8_t POSJOLLYRL(ShortString pattern, ShortString text, std::uint8_t limit);
+
+// Number of occurrences of pattern in the searched part, overlapping ones included.
+// from_start true makes n a start position, false makes it a limit.
+std::uint8_t CONTA(ShortString pattern, ShortString text, std::uint8_t n, bool from_start);
+
+// ---- Replacing and cutting ---------------------------------------------------------------
+
+// The text with the n-th occurrence of pattern, counted from the left, replaced by
+// replacement; overlapping occurrences count. The text comes back unchanged when n is 0,
+// when the pattern is empty, or when there are fewer than n occurrences. The result is cut
+// to 255 characters.
+ShortString SOSTITUISCILR(std::uint8_t n, ShortString pattern, ShortString replacement, ShortString text);
+
+// The same, counting from the right. An empty pattern stands just past the end of the
+// text, so for n of 1 or more the replacement is appended once (a 255-character text comes
+// back unchanged).
+ShortString SOSTITUISCIRL(std::uint8_t n, ShortString pattern, ShortString replacement, ShortString text);
+
+// At most count characters of the text that end at 1-based position, in their order.
+// Empty when position is below 1 or past the end, or count is below 1.
+ShortString COPYRL(ShortString text, std::int16_t position, std::int16_t count);
+
+// The text without any character of chars.
+ShortString FREECHAR(ShortString chars, ShortString text);
+
+// Reverses the text in place.
+void REVERSE(ShortString& text);
+
+// The reversed copy of the text.
+ShortString FREVERSE(ShortString text);
+
+// Each variable takes the other's value.
+void EXCHANGE(std::int16_t& a, std::int16_t& b);
+void EXCHANGE(std::int32_t& a, std::int32_t& b);
+void EXCHANGE(std::uint8_t& a, std::uint8_t& b);
+void EXCHANGE(char& a, char& b);
+void EXCHANGE(ShortString& a, ShortString& b);
+
+// ---- Character classes and sets ----------------------------------------------------------
+//
+// Classes are plain ASCII: no byte from 128 to 255 is a letter or a digit or changes case.
+// A text used as a set means its distinct characters in the order of first appearance.
+
+// The distinct characters of a, then those of b that a does not hold. Empty when the two
+// sets' sizes add up to more than 255, even if their union would fit.
+ShortString UNION(ShortString a, ShortString b);
+
+// The distinct characters both texts hold, in the order of the smaller set (of a when
+// the two sets are equally large).
+ShortString INTERSECTION(ShortString a, ShortString b);
+
+// True for A to Z and a to z.
+bool LETTERS(char c);
+
+// True for 0 to 9.
+bool DIGITS(char c);
+
+// The small letter for A to Z, every other character unchanged.
+char LOWCASE(char c);
+
+// 1 for true, 0 for false.
+std::uint8_t BOOL(bool value);
+
+// The text's characters followed by a zero byte, in a 256-byte buffer owned by the library,
+// one per thread: it stays valid until the next STRINGTOPCHAR call on the same thread,
+// which overwrites it. A zero byte inside the text is copied like any other character.
+char* STRINGTOPCHAR(ShortString text);
 
 } // namespace nuvel32
 
