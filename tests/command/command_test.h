@@ -1,0 +1,41 @@
+// Shared fixture of the command's tests: runs the command over the in-memory platform the
+// way main() does and collects what it did.
+#ifndef TESTS_COMMAND_COMMAND_TEST_H
+#define TESTS_COMMAND_COMMAND_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fake/console_fake.h>
+#include <platform/console.h>
+
+#include "zeltro.h"
+
+// Repeats text n times (expected printer bytes).
+inline std::string repeat(const std::string& text, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake::reset(80, 25); }
+
+    // Runs the command like main(): the arguments, then the end of the process with 0 if
+    // the command returned. Returns the exit code.
+    int run(const std::vector<std::string>& arguments) {
+        std::vector<const char*> pointers;
+        for (const auto& a : arguments) pointers.push_back(a.c_str());
+        try {
+            zeltro::ZELTRO(static_cast<int>(pointers.size()), pointers.data());
+            platform::END_PROCESS(0);
+        } catch (const fake::ProcessEnded& ended) {
+            return ended.code;
+        }
+    }
+};
+
+#endif
