@@ -1,12 +1,36 @@
-// keyboard family of the library.
+// Keyboard and timing routines: the time of day in hundredths of a second, a busy wait on
+// that clock, discarding waiting key presses, and keyboard-state routines that look at no
+// device and give 0.
 #ifndef NUVEL32_KEYBOARD_H
 #define NUVEL32_KEYBOARD_H
 
 #include <cstdint>
 
-#include <nuvel32/short_string.h>
-
 namespace nuvel32 {
+
+// Hundredths of a second since the last local midnight, 0 to 8639999.
+std::int32_t TIME100();
+
+// Busy-waits (polling TIME100 without pause) until the clock has moved on by more than
+// waiting_time hundredths. The distance between successive readings is taken modulo one
+// day, so a wait runs across midnight for as long as asked; a wait of 0 ends at the next
+// change of the clock, a negative one after one reading. Setting the clock forward by
+// more than the waiting time, or back, ends the wait at once.
+void DELAY2(std::int32_t waiting_time);
+
+// Discards every key press that is already waiting (both codes of an extended key);
+// never waits for a key.
+void TAST_VUOTA();
+
+// Keyboard settings and state: nothing to look at here, so they do nothing or give 0.
+void KEYSPEED(std::uint8_t rate, std::uint8_t delay);
+void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third);
+void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third);
+std::uint8_t TASTI_SPECIALI();
+bool SHIFT();
+bool ALT();
+bool CTRL();
+
 } // namespace nuvel32
 
 #endif

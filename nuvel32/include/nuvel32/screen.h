@@ -1,4 +1,29 @@
-// screen family of the library.
+// Console screen routines: reading and changing the character cells, colours and blink of
+// the screen layer's off-screen buffer (platform/screen.h), at positions, over runs of cells
+// and over rectangles. Nothing here writes to the console: the host program sets the
+// screen up with platform::OPEN_SCREEN and shows the changes with platform::REFRESH_SCREEN.
+// MOVECURSOR is the one routine with a visible effect: it moves the visible cursor at once.
+//
+// Cells and attributes
+//   A cell is 16 bits: the character in the low byte, the text attribute in the high byte.
+//   Attribute bits 0-3 are the text colour (0..15), bits 4-6 the background (0..7), bit 7
+//   blink. Columns and rows count from 0; the cell index of (column, row) is
+//   row * width + column, so a column at or past the width lands on a following row
+//   (on an 80-column screen (80, 0) is the cell (0, 1)).
+//
+// Runs
+//   A run is count consecutive cells in reading order from a start cell, continuing at
+//   column 0 of the next row. No routine touches a cell past the last cell of the screen:
+//   a run that would pass it ends there. A count of 0 changes nothing.
+//
+// Colour arithmetic
+//   Setting a text colour makes the attribute (attribute AND 0xF0) + colour; setting a
+//   background makes it (attribute AND 0x8F) OR (colour * 16). Both are computed in the
+//   attribute byte: the result is kept modulo 256 and the character byte never changes.
+//   So a text colour from 16 up also changes the background and blink bits (0x07 with
+//   colour 0x1E gives 0x1E; 0xF0 with colour 0x20 gives 0x10), and a background from 8 up
+//   also sets the blink bit but never clears it (colour 9 on 0x0F gives 0x9F; colour 16
+//   gives colour * 16 = 256, whose low byte 0 only clears the background).
 #ifndef NUVEL32_SCREEN_H
 #define NUVEL32_SCREEN_H
 
@@ -7,6 +32,142 @@
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
+
+// ---- Cell addresses and queries --------------------------------------------------------
+
+// Cell index of the screen cursor, and of (column, row): row * width + column (16-bit).
+std::uint16_t GETABSOLUTECURSORPOS();
+std::uint16_t GETABSOLUTECURSORPOSXY(std::uint16_t column, std::uint16_t row);
+
+// Text colour (0..15) of the cursor cell, or of the cell at (column, row).
+std::uint16_t GETTEXTCOLOR();
+std::uint16_t GETTEXTCOLORXY(std::uint16_t column, std::uint16_t row);
+// Background colour (0..7, without the blink bit).
+std::uint16_t GETBACKCOLOR();
+std::uint16_t GETBACKCOLORXY(std::uint16_t column, std::uint16_t row);
+// The blink bit. GETBLINKXY is false for a column or row outside the screen.
+bool GETBLINK();
+bool GETBLINKXY(std::uint16_t column, std::uint16_t row);
+
+// ---- Attribute setters (the characters stay unchanged) ---------------------------------
+
+void SETTEXTCOLOR(std::uint16_t colour);
+void SETTEXTCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour);
+void SETTEXTCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour, std::uint16_t count);
+void SETBACKCOLOR(std::uint16_t colour);
+void SETBACKCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour);
+void SETBACKCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour, std::uint16_t count);
+void SETBLINKON();
+void SETBLINKONXY(std::uint16_t column, std::uint16_t row);
+void SETBLINKONXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+void SETBLINKOFF();
+void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row);
+void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+
+// ---- Forced refresh --------------------------------------------------------------------
+
+// Marks a run of count cells (at most the whole screen) to be sent again at the next
+// refresh, by changing the shown copy of each (its value plus 1, 65535 becoming 0).
+void FORCEUPDATEXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+void FORCEUPDATE(std::uint16_t count);
+
+// ---- Console grid size -----------------------------------------------------------------
+
+// Columns (rows) of the console's whole character grid, found by probing with the console
+// cursor: 1..253, or 255 for a grid of 254 or more. The console cursor ends where it was.
+std::uint16_t GETTEXTMAXX();
+std::uint16_t GETTEXTMAXY();
+
+// ---- Older cell queries (fixed values but for TXTCOLOR) ---------------------------------
+
+char CHAR_VIDEO();                                         // always the space
+char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row);  // always the space
+std::uint8_t TXTCOLOR();                                   // text colour of the cursor cell
+std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
+std::uint8_t BACKCOLOR();                                  // always 0
+std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
+bool LAMP();                                               // always false
+bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
+
+// ---- Text output -----------------------------------------------------------------------
+// Text is laid into cells, not printed: every byte (CR, LF, tab, bell included) becomes
+// the character of one cell, and the text continues at column 0 of the next row past the
+// last column. Nothing scrolls, and the screen cursor never moves: the OUTTEXT forms write
+// at the screen cursor, so two calls in a row write at the same place. Whatever would fall
+// past the last cell of the screen is dropped.
+
+// Writes the text count times in a row from (column, row); attributes stay as they are.
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t count);
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text);
+void OUTTEXT(ShortString text, std::uint16_t count);
+void OUTTEXT(ShortString text);
+
+// The coloured forms also apply three selectors to every cell written:
+//   blink: 0 clears the blink bit, 1 sets it, anything else leaves it;
+//   background: 0..7 sets it, 8 and above leave it;
+//   text colour: 0..15 sets it, 16 and above leave it.
+// 255 in all three leaves the attributes as they are.
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t blink,
+               std::uint16_t background, std::uint16_t text_colour, std::uint16_t count);
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t blink,
+               std::uint16_t background, std::uint16_t text_colour);
+void OUTTEXT(ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+             std::uint16_t count);
+void OUTTEXT(ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+
+// ---- Reading ---------------------------------------------------------------------------
+
+char GETCHAR();
+char GETCHARXY(std::uint16_t column, std::uint16_t row);
+// The characters of a run of count cells (at most 255), shorter when the run reaches the
+// last cell of the screen.
+ShortString GETSTRINGXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+ShortString GETSTRING(std::uint16_t count);
+
+// ---- Cursor ----------------------------------------------------------------------------
+
+// Moves the screen cursor by distance cells in reading order, kept between the first and
+// the last cell of the screen, and the visible cursor with it.
+void MOVECURSOR(std::int16_t distance);
+
+// ---- Rectangles ------------------------------------------------------------------------
+// A rectangle is left, top, right, bottom, both corners included; right < left or
+// bottom < top makes it empty. It is walked in reading order, wrapping at its own right
+// edge. The count is how often WINDOWSSTR repeats its text, or how many cells the other
+// routines change; the forms without one use 65535, which covers any rectangle. The screen
+// cursor does not move.
+
+// Flows the text through the rectangle, repeated up to count times (continuing where the
+// previous repetition ended), every cell written with the selectors of the coloured
+// OUTTEXTXY; stops when the rectangle is full. Selectors above 255 count as 255.
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+                std::uint16_t count);
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                ShortString text, std::uint16_t count);
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                ShortString text);
+
+// Set the text colour, the background or the blink bit of up to count cells of the
+// rectangle. The colour (capped at 255) goes into the colour arithmetic above as it is:
+// 255 does not mean "unchanged".
+void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                      std::uint16_t colour, std::uint16_t count);
+void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                      std::uint16_t colour);
+void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                      std::uint16_t colour, std::uint16_t count);
+void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                      std::uint16_t colour);
+void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                    std::uint16_t count);
+void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
+void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                     std::uint16_t count);
+void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
+
 } // namespace nuvel32
 
 #endif
