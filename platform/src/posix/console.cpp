@@ -1,0 +1,133 @@
+// Console output and the console cursor over the controlling terminal.
+#include "console_model.h"
+#include "console_state.h"
+#include "cursor_query.h"
+#include "failure_report.h"
+#include "fd_write.h"
+#include "io_status.h"
+#include "terminal.h"
+
+#include <platform/console.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kNoConsole = "No way to get the console handle\n";
+constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kNoConsoleExitCode = 1;
+
+bool g_bound = false;
+ConsoleModel g_model;
+std::string g_output; // the terminal bytes of the current write statement
+
+[[noreturn]] void fail_without_console(std::string_view message) {
+    write_fully(STDERR_FILENO, message);
+    std::exit(kNoConsoleExitCode);
+}
+
+void follow_window_size() {
+    if (terminal::take_resize()) {
+        model_resize(g_model, terminal::columns(), terminal::rows());
+    }
+}
+
+// One write statement: the bytes placed by the console rules, the cursor set, one write().
+// A status that is still set afterwards ends the process with the failure report.
+void write_statement(std::string_view first, std::string_view second = {}) {
+    ensure_console();
+    if (io_status() == 0) {
+        follow_window_size();
+        g_output.clear();
+        model_write(g_model, first, g_output);
+        model_write(g_model, second, g_output);
+        model_finish(g_model, g_output);
+        terminal::write_all(g_output);
+    }
+    if (io_status() != 0) {
+        fail_with_report(io_status());
+    }
+}
+
+} // namespace
+
+void ensure_console() {
+    if (g_bound) {
+        return;
+    }
+    switch (terminal::open()) {
+    case terminal::OpenResult::no_terminal:
+        fail_without_console(kNoConsole);
+    case terminal::OpenResult::no_size:
+        fail_without_console(kNoBufferInfo);
+    case terminal::OpenResult::ok:
+        break;
+    }
+    g_bound = true;
+    model_resize(g_model, terminal::columns(), terminal::rows());
+    std::uint32_t column = 1;
+    std::uint32_t row = 1;
+    query_start_position(g_model.rows, column, row);
+    g_model.column = column;
+    g_model.row = row;
+    model_resize(g_model, g_model.columns, g_model.rows); // keeps a stray report inside
+}
+
+void console_forget_terminal_cursor() { g_model.terminal_known = false; }
+
+void CONSOLE_WRITE(std::string_view text) { write_statement(text); }
+
+void CONSOLE_WRITE(char c) { write_statement(std::string_view(&c, 1)); }
+
+void CONSOLE_WRITE(std::int32_t number) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    write_statement(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void CONSOLE_LINE_END() { write_statement(kLineEnd); }
+
+void CONSOLE_WRITELN(std::string_view text) { write_statement(text, kLineEnd); }
+
+std::uint32_t CURSOR_COLUMN() {
+    ensure_console();
+    follow_window_size();
+    return g_model.column;
+}
+
+std::uint32_t CURSOR_ROW() {
+    ensure_console();
+    follow_window_size();
+    return g_model.row;
+}
+
+void PLACE_CURSOR(std::uint32_t column, std::uint32_t row) {
+    ensure_console();
+    follow_window_size();
+    if (!model_place(g_model, column, row)) {
+        return;
+    }
+    g_output.clear();
+    model_finish(g_model, g_output);
+    terminal::write_all(g_output);
+}
+
+std::uint32_t CONSOLE_COLUMNS() {
+    ensure_console();
+    follow_window_size();
+    return g_model.columns;
+}
+
+std::uint32_t CONSOLE_ROWS() {
+    ensure_console();
+    follow_window_size();
+    return g_model.rows;
+}
+
+} // namespace platform

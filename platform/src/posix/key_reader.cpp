@@ -1,0 +1,154 @@
+// KEY_WAITING and NEXT_KEY: terminal bytes decoded into key codes, one pending code and the
+// second code of an extended key.
+#include "key_reader.h"
+
+#include "console_state.h"
+#include "key_decoder.h"
+#include "terminal.h"
+
+#include <platform/console.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int kEscTimeoutMs = 50;   // a lone Esc: nothing more within this time
+constexpr int kLongestEscTimeoutMs = 60000;
+constexpr std::size_t kInputCapacity = 256;
+constexpr std::uint8_t kShiftedF3Row = 1; // CSI 1;m R is F3 with a modifier, not a report
+constexpr std::uint8_t kF3ScanCode = 61;
+
+char g_input[kInputCapacity];
+std::size_t g_input_length = 0;
+std::int64_t g_last_input_ms = 0;
+
+bool g_key_pending = false;
+std::uint8_t g_pending_code = 0;
+bool g_second_code_pending = false;
+bool g_swallow_cursor_report = false;
+
+int esc_timeout_ms() {
+    static const int timeout = [] {
+        const char* text = std::getenv("ESCDELAY");
+        if (text == nullptr || *text == '\0') {
+            return kEscTimeoutMs;
+        }
+        long value = 0;
+        for (const char* p = text; *p != '\0'; ++p) {
+            if (*p < '0' || *p > '9') {
+                return kEscTimeoutMs;
+            }
+            value = value * 10 + (*p - '0');
+            if (value > kLongestEscTimeoutMs) {
+                return kLongestEscTimeoutMs;
+            }
+        }
+        return static_cast<int>(value);
+    }();
+    return timeout;
+}
+
+void append_input(const char* bytes, std::size_t count) {
+    const std::size_t room = kInputCapacity - g_input_length;
+    const std::size_t taken = count < room ? count : room;
+    std::memcpy(g_input + g_input_length, bytes, taken);
+    g_input_length += taken;
+    g_last_input_ms = terminal::now_ms();
+}
+
+void consume_input(std::size_t count) {
+    std::memmove(g_input, g_input + count, g_input_length - count);
+    g_input_length -= count;
+}
+
+// Reads what the terminal has, waiting at most timeout_ms (negative: until something comes).
+void fill_input(int timeout_ms) {
+    const std::size_t room = kInputCapacity - g_input_length;
+    if (room == 0) {
+        return;
+    }
+    const long count = terminal::read_bytes(g_input + g_input_length, room, timeout_ms);
+    if (count < 0) {
+        terminal::hang_up();
+    }
+    if (count > 0) {
+        g_input_length += static_cast<std::size_t>(count);
+        g_last_input_ms = terminal::now_ms();
+    }
+}
+
+void set_pending(std::uint8_t code, bool extended) {
+    g_key_pending = true;
+    g_pending_code = code;
+    g_second_code_pending = extended;
+}
+
+// Decodes queued bytes until one key is pending; false when the queue holds no whole key.
+bool decode_pending_key() {
+    while (g_input_length > 0) {
+        const bool no_more_bytes = terminal::now_ms() - g_last_input_ms >= esc_timeout_ms();
+        const DecodedKey key = decode_key(std::string_view(g_input, g_input_length), no_more_bytes);
+        if (key.kind == DecodeKind::need_more) {
+            return false;
+        }
+        consume_input(key.length);
+        switch (key.kind) {
+        case DecodeKind::key:
+            set_pending(key.code, false);
+            return true;
+        case DecodeKind::extended_key:
+            set_pending(key.code, true);
+            return true;
+        case DecodeKind::cursor_report:
+            if (g_swallow_cursor_report) {
+                g_swallow_cursor_report = false;
+            } else if (key.row == kShiftedF3Row) {
+                set_pending(kF3ScanCode, true);
+                return true;
+            }
+            break;
+        default:
+            break; // dropped sequences and device attribute replies
+        }
+    }
+    return false;
+}
+
+// Time left before an unfinished sequence in the queue counts as complete.
+int time_until_sequence_complete() {
+    const std::int64_t left = g_last_input_ms + esc_timeout_ms() - terminal::now_ms();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+} // namespace
+
+void add_typed_ahead(std::string_view bytes) { append_input(bytes.data(), bytes.size()); }
+
+void expect_late_cursor_report() { g_swallow_cursor_report = true; }
+
+bool KEY_WAITING() {
+    ensure_console();
+    if (g_key_pending) {
+        return true;
+    }
+    fill_input(0);
+    return decode_pending_key();
+}
+
+char NEXT_KEY() {
+    ensure_console();
+    while (!KEY_WAITING()) {
+        fill_input(g_input_length > 0 ? time_until_sequence_complete() : -1);
+    }
+    if (g_second_code_pending) {
+        g_second_code_pending = false;
+        return 0;
+    }
+    g_key_pending = false;
+    return static_cast<char>(g_pending_code);
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+// The printer channel LST: the device standing for "PRN", its 256-byte buffer and its status.
+#ifndef PLATFORM_POSIX_PRINTER_H
+#define PLATFORM_POSIX_PRINTER_H
+
+#include <cstdint>
+
+namespace platform {
+
+// Opens LST on "PRN": the path in ZELTRO_PRN when set and not empty (created or truncated
+// when it is not a device), otherwise the first parallel port (never created). Returns the
+// I/O status code of the failure, or 0.
+std::uint16_t printer_open_prn();
+
+// Opens LST for writing on `path`. `create` allows creating (or truncating) a path that is
+// not a device; the default device is opened without it. Returns the I/O status code of the
+// failure, or 0. A FIFO with no reader is waited for briefly, then counts as a device that is
+// not ready (152).
+std::uint16_t printer_open(const char* path, bool create);
+
+// True while LST is open.
+bool printer_is_open();
+
+// True when LST writes each line straight to the device (character devices, FIFOs, sockets,
+// terminals); false when lines collect in the buffer (regular files).
+bool printer_is_device();
+
+// Hands any buffered bytes to the device and releases it. Returns 101 when the bytes were
+// refused, 0 otherwise (also when LST was not open).
+std::uint16_t printer_close();
+
+// Hands buffered bytes to the device with write() only: for signal handlers.
+void printer_flush_from_signal();
+
+// The I/O status code for an errno met while opening.
+std::uint16_t status_of_open_error(int error);
+
+} // namespace platform
+
+#endif

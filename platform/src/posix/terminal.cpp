@@ -1,0 +1,287 @@
+// The controlling terminal: descriptor, raw mode, size, restoration and signal handling.
+#include "terminal.h"
+
+#include "fd_write.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr const char* kTerminalPath = "/dev/tty";
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+// A window that reports no size (some pseudo-terminals) is taken to be the classic console.
+constexpr std::uint32_t kFallbackColumns = 80;
+constexpr std::uint32_t kFallbackRows = 24;
+
+int g_fd = -1;
+bool g_open_attempted = false;
+OpenResult g_open_result = OpenResult::no_terminal;
+termios g_saved_modes{};
+termios g_raw_modes{};
+std::uint32_t g_columns = kFallbackColumns;
+std::uint32_t g_rows = kFallbackRows;
+
+// Shared with the signal handlers.
+volatile std::sig_atomic_t g_raw_active = 0; // the terminal is in raw mode now
+volatile std::sig_atomic_t g_want_raw = 0;   // the program wants raw mode (until exit)
+volatile std::sig_atomic_t g_resized = 0;
+void (*volatile g_signal_flush)() = nullptr;
+
+// tcsetattr with SIGTTOU blocked, so that restoring from the background never stops us.
+void set_modes(const termios& modes) {
+    sigset_t block;
+    sigset_t old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    ::tcsetattr(g_fd, TCSANOW, &modes);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Raw mode on, async-signal-safe.
+void raw_on() {
+    if (g_fd < 0 || g_raw_active) {
+        return;
+    }
+    set_modes(g_raw_modes);
+    write_fully(g_fd, kAutowrapOff);
+    g_raw_active = 1;
+}
+
+// The saved modes back, async-signal-safe.
+void raw_off() {
+    if (g_fd < 0 || !g_raw_active) {
+        return;
+    }
+    write_fully(g_fd, kAutowrapOn);
+    set_modes(g_saved_modes);
+    g_raw_active = 0;
+}
+
+termios make_raw(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK |
+                                            BRKINT | PARMRK);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+bool read_window_size(std::uint32_t& columns, std::uint32_t& rows) {
+    winsize size{};
+    if (::ioctl(g_fd, TIOCGWINSZ, &size) != 0) {
+        return false;
+    }
+    columns = size.ws_col != 0 ? size.ws_col : kFallbackColumns;
+    rows = size.ws_row != 0 ? size.ws_row : kFallbackRows;
+    return true;
+}
+
+void call_signal_flush() {
+    void (*flush)() = g_signal_flush;
+    if (flush != nullptr) {
+        flush();
+    }
+}
+
+// ---- Signal handlers -------------------------------------------------------------------
+
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT: installed with SA_RESETHAND | SA_NODEFER, so the raise
+// at the end meets the default action at once.
+void on_terminating_signal(int signal_number) {
+    call_signal_flush();
+    g_want_raw = 0;
+    raw_off();
+    ::raise(signal_number);
+}
+
+void on_stop_signal(int signal_number);
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+void set_default(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+// SIGTSTP: put the terminal back, stop as the default action would, and take over again
+// once continued (SIGCONT re-enters raw mode).
+void on_stop_signal(int signal_number) {
+    const int saved_errno = errno;
+    raw_off();
+    set_default(signal_number);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal_number);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal_number); // stops here until SIGCONT
+    install(signal_number, on_stop_signal, SA_RESTART);
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    const int saved_errno = errno;
+    if (g_want_raw && g_fd >= 0 && ::tcgetpgrp(g_fd) == ::getpgrp()) {
+        raw_on();
+    }
+    g_resized = 1; // the window may have changed while we were stopped
+    errno = saved_errno;
+}
+
+void on_window_change(int) { g_resized = 1; }
+
+bool is_default(int signal_number) {
+    struct sigaction current {};
+    return ::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
+}
+
+void install_signal_handlers() {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        if (is_default(signal_number)) {
+            install(signal_number, on_terminating_signal, SA_RESETHAND | SA_NODEFER);
+        }
+    }
+    if (is_default(SIGTSTP)) {
+        install(SIGTSTP, on_stop_signal, SA_RESTART);
+    }
+    install(SIGCONT, on_continue_signal, SA_RESTART);
+    install(SIGWINCH, on_window_change, SA_RESTART);
+}
+
+void restore_at_exit() { restore(); }
+
+} // namespace
+
+OpenResult open() {
+    if (g_open_attempted) {
+        return g_open_result;
+    }
+    g_open_attempted = true;
+    const int fd = ::open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return g_open_result = OpenResult::no_terminal;
+    }
+    if (::tcgetattr(fd, &g_saved_modes) != 0) {
+        ::close(fd);
+        return g_open_result = OpenResult::no_terminal;
+    }
+    g_fd = fd;
+    if (!read_window_size(g_columns, g_rows)) {
+        g_fd = -1;
+        ::close(fd);
+        return g_open_result = OpenResult::no_size;
+    }
+    g_raw_modes = make_raw(g_saved_modes);
+    install_signal_handlers();
+    std::atexit(restore_at_exit);
+    g_want_raw = 1;
+    raw_on();
+    return g_open_result = OpenResult::ok;
+}
+
+bool is_open() { return g_fd >= 0; }
+
+int fd() { return g_fd; }
+
+void enter_raw() {
+    g_want_raw = 1;
+    raw_on();
+}
+
+void leave_raw() {
+    g_want_raw = 0;
+    raw_off();
+}
+
+void restore() { leave_raw(); }
+
+std::uint32_t columns() { return g_columns; }
+
+std::uint32_t rows() { return g_rows; }
+
+bool take_resize() {
+    if (!g_resized || g_fd < 0) {
+        return false;
+    }
+    g_resized = 0;
+    read_window_size(g_columns, g_rows);
+    return true;
+}
+
+bool write_all(std::string_view bytes) {
+    return g_fd >= 0 && write_fully(g_fd, bytes);
+}
+
+long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
+    if (g_fd < 0) {
+        return -1;
+    }
+    const std::int64_t deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+    for (;;) {
+        int wait = timeout_ms;
+        if (timeout_ms > 0) {
+            const std::int64_t left = deadline - now_ms();
+            wait = left > 0 ? static_cast<int>(left) : 0;
+        }
+        pollfd p{g_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (ready == 0) {
+            return 0;
+        }
+        const ssize_t n = ::read(g_fd, buffer, capacity);
+        if (n > 0) {
+            return static_cast<long>(n);
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        return -1; // end of file or an error: the terminal is gone
+    }
+}
+
+void set_signal_flush(void (*flush)()) { g_signal_flush = flush; }
+
+void hang_up() {
+    call_signal_flush();
+    restore();
+    set_default(SIGHUP);
+    ::raise(SIGHUP);
+    ::_exit(1); // SIGHUP is blocked: end all the same
+}
+
+std::int64_t now_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace platform::terminal

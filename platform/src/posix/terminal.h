@@ -1,0 +1,64 @@
+// The controlling terminal: the one descriptor that serves console output, key input and the
+// start-up queries, its raw mode, its size, and putting it back as it was found.
+//
+// Everything here is shared by the console (text output and cursor), the key reader and the
+// screen layer. Bytes written through this interface reach the terminal unchanged: the
+// callers encode characters as glyphs (glyphs.h) before handing them over.
+#ifndef PLATFORM_POSIX_TERMINAL_H
+#define PLATFORM_POSIX_TERMINAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform::terminal {
+
+// What opening the terminal gave.
+enum class OpenResult { ok, no_terminal, no_size };
+
+// Opens /dev/tty (once), reads its size, saves its modes, switches it to raw mode with
+// autowrap off, and installs the signal handlers and the exit hook that put it back.
+// Later calls return the first call's result. Nothing is written to stderr here.
+OpenResult open();
+// True once open() succeeded.
+bool is_open();
+// The terminal's descriptor, or -1 when it is not open.
+int fd();
+
+// Switches raw mode (and the terminal's autowrap off) on, and back to the saved modes
+// (autowrap on). Both are idempotent.
+void enter_raw();
+void leave_raw();
+// Puts the terminal back as it was found; safe to call any number of times, also from a
+// signal handler.
+void restore();
+
+// The window size in columns and rows (never 0). Re-read after a window change: call
+// take_resize() to learn whether one happened since the last call.
+std::uint32_t columns();
+std::uint32_t rows();
+bool take_resize();
+
+// Writes all the bytes with as few write() calls as the terminal allows (normally one).
+// Returns false when the terminal refused them.
+bool write_all(std::string_view bytes);
+
+// Waits at most timeout_ms (negative: for ever) for input and reads what is there, at most
+// `capacity` bytes. Returns the byte count, 0 when the time ran out, -1 when the terminal
+// is gone (hung up or read error).
+long read_bytes(char* buffer, std::size_t capacity, int timeout_ms);
+
+// A function the signal handlers call first, before the terminal is restored, to hand over
+// buffered output of another channel (the printer). It must be async-signal-safe.
+void set_signal_flush(void (*flush)());
+
+// The terminal is gone: hand over buffered output, restore what can be restored and end the
+// process as a hang-up would.
+[[noreturn]] void hang_up();
+
+// Milliseconds of a monotonic clock.
+std::int64_t now_ms();
+
+} // namespace platform::terminal
+
+#endif
