@@ -109,6 +109,20 @@ std::uint8_t position_of(std::size_t found, std::size_t offset) {
     return found == kNone ? 0 : static_cast<std::uint8_t>(found + offset + 1);
 }
 
+// 0-based start of the last occurrence of a non-empty pattern in text that starts at or
+// before last_start, or kNone. A plain loop: std::string_view::rfind calls memcmp at every
+// place, which costs several times more on texts of this size.
+std::size_t literal_rfind(std::string_view pattern, std::string_view text, std::size_t last_start = kNone) {
+    const std::size_t m = pattern.size();
+    if (m > text.size()) return kNone;
+    const char first = pattern[0];
+    const char* rest = pattern.data() + 1;
+    const char* begin = text.data();
+    for (const char* at = begin + std::min(last_start, text.size() - m) + 1; at-- != begin;)
+        if (*at == first && std::memcmp(at + 1, rest, m - 1) == 0) return static_cast<std::size_t>(at - begin);
+    return kNone;
+}
+
 // True when the pattern matches text at 0-based at, each "?" of the pattern matching any
 // byte. The caller keeps at + pattern.size() within the text.
 bool jolly_matches_at(std::string_view pattern, std::string_view text, std::size_t at) {
@@ -142,7 +156,7 @@ std::size_t jolly_find(std::string_view pattern, std::string_view text) {
 std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
-    if (pattern.find(kWildcard) == kNone) return text.rfind(pattern);
+    if (pattern.find(kWildcard) == kNone) return literal_rfind(pattern, text);
     const std::size_t anchor = pattern.find_first_not_of(kWildcard);
     if (anchor == kNone) return text.size() - m;
     const char want = pattern[anchor];
@@ -156,7 +170,7 @@ std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
 std::uint8_t POSRL(ShortString pattern, ShortString text, std::uint8_t limit) {
     const std::string_view part = up_to_limit(text, limit);
     if (pattern.empty()) return part.size() >= ShortString::kMaxLength ? 0 : static_cast<std::uint8_t>(part.size() + 1);
-    return position_of(part.rfind(pattern.view()), 0);
+    return position_of(literal_rfind(pattern.view(), part), 0);
 }
 
 std::uint8_t POSSTART(ShortString pattern, ShortString text, std::uint8_t start) {
@@ -213,9 +227,9 @@ ShortString SOSTITUISCIRL(std::uint8_t n, ShortString pattern, ShortString repla
     const std::string_view want = pattern.view();
     if (n == 0) return text;
     if (want.empty()) return all.size() >= ShortString::kMaxLength ? text : text + replacement;
-    std::size_t at = all.rfind(want);
+    std::size_t at = literal_rfind(want, all);
     for (std::uint8_t found = 1; found < n && at != kNone; ++found)
-        at = at == 0 ? kNone : all.rfind(want, at - 1);
+        at = at == 0 ? kNone : literal_rfind(want, all, at - 1);
     return at == kNone ? text : replaced(text, at, want.size(), replacement);
 }
 

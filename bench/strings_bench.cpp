@@ -1,0 +1,141 @@
+// The search routines on 255-character texts, each beside the standard library search that
+// does the same job on the same bytes (std::string_view::find / rfind). The library's
+// routines take their texts by value as short strings, so their figures include those
+// copies. Compare the pairs that share a case name: POSSTART/end with find/end, and so on.
+#include <nuvel32/strings.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+using namespace nuvel32;
+
+namespace {
+
+constexpr std::size_t kTextLength = 255;
+constexpr std::uint8_t kWhole = 255;
+
+// 255 pseudo-random small letters: a text in which a search meets many near misses.
+std::string letters() {
+    std::mt19937 engine(255);
+    std::string text(kTextLength, ' ');
+    for (char& c : text) c = static_cast<char>('a' + engine() % 26);
+    return text;
+}
+
+// The letters with the pattern written at 1-based position at.
+std::string with_pattern_at(std::string text, std::string_view pattern, std::size_t at) {
+    text.replace(at - 1, pattern.size(), pattern);
+    return text;
+}
+
+// Search cases: the pattern at the far end from where the search starts (the whole text is
+// read), and a pattern that is not there at all.
+constexpr std::string_view kPattern = "qzxj";
+constexpr std::string_view kWildPattern = "qz?j";
+constexpr std::string_view kAbsent = "QZXJ";
+
+const std::string kAtEnd = with_pattern_at(letters(), kPattern, kTextLength - kPattern.size() + 1);
+const std::string kAtStart = with_pattern_at(letters(), kPattern, 1);
+const std::string kPlain = letters();
+
+// ---- forward searches ----------------------------------------------------------------------
+
+void BM_POSSTART_end(benchmark::State& state) {
+    const ShortString pattern(kPattern), text(kAtEnd);
+    for (auto _ : state) benchmark::DoNotOptimize(POSSTART(pattern, text, 1));
+}
+
+void BM_find_end(benchmark::State& state) {
+    const std::string_view text(kAtEnd);
+    for (auto _ : state) benchmark::DoNotOptimize(text.find(kPattern));
+}
+
+void BM_POSSTART_absent(benchmark::State& state) {
+    const ShortString pattern(kAbsent), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(POSSTART(pattern, text, 1));
+}
+
+void BM_find_absent(benchmark::State& state) {
+    const std::string_view text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(text.find(kAbsent));
+}
+
+void BM_POSJOLLY_end(benchmark::State& state) {
+    const ShortString pattern(kWildPattern), text(kAtEnd);
+    for (auto _ : state) benchmark::DoNotOptimize(POSJOLLY(pattern, text, 1));
+}
+
+void BM_POSJOLLY_absent(benchmark::State& state) {
+    const ShortString pattern("QZ?J"), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(POSJOLLY(pattern, text, 1));
+}
+
+void BM_CONTA_whole(benchmark::State& state) {
+    const ShortString pattern("ab"), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(CONTA(pattern, text, 1, true));
+}
+
+// Counting overlapping occurrences with find, the way a caller of the standard library would.
+void BM_find_count_whole(benchmark::State& state) {
+    const std::string_view text(kPlain);
+    for (auto _ : state) {
+        unsigned count = 0;
+        for (auto at = text.find("ab"); at != std::string_view::npos; at = text.find("ab", at + 1)) ++count;
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+// ---- backward searches ----------------------------------------------------------------------
+
+void BM_POSRL_start(benchmark::State& state) {
+    const ShortString pattern(kPattern), text(kAtStart);
+    for (auto _ : state) benchmark::DoNotOptimize(POSRL(pattern, text, kWhole));
+}
+
+void BM_rfind_start(benchmark::State& state) {
+    const std::string_view text(kAtStart);
+    for (auto _ : state) benchmark::DoNotOptimize(text.rfind(kPattern));
+}
+
+void BM_POSRL_absent(benchmark::State& state) {
+    const ShortString pattern(kAbsent), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(POSRL(pattern, text, kWhole));
+}
+
+void BM_rfind_absent(benchmark::State& state) {
+    const std::string_view text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(text.rfind(kAbsent));
+}
+
+void BM_POSJOLLYRL_start(benchmark::State& state) {
+    const ShortString pattern(kWildPattern), text(kAtStart);
+    for (auto _ : state) benchmark::DoNotOptimize(POSJOLLYRL(pattern, text, kWhole));
+}
+
+void BM_POSJOLLYRL_absent(benchmark::State& state) {
+    const ShortString pattern("QZ?J"), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(POSJOLLYRL(pattern, text, kWhole));
+}
+
+} // namespace
+
+BENCHMARK(BM_POSSTART_end);
+BENCHMARK(BM_find_end);
+BENCHMARK(BM_POSJOLLY_end);
+BENCHMARK(BM_POSSTART_absent);
+BENCHMARK(BM_find_absent);
+BENCHMARK(BM_POSJOLLY_absent);
+BENCHMARK(BM_CONTA_whole);
+BENCHMARK(BM_find_count_whole);
+BENCHMARK(BM_POSRL_start);
+BENCHMARK(BM_rfind_start);
+BENCHMARK(BM_POSJOLLYRL_start);
+BENCHMARK(BM_POSRL_absent);
+BENCHMARK(BM_rfind_absent);
+BENCHMARK(BM_POSJOLLYRL_absent);
+
+BENCHMARK_MAIN();
