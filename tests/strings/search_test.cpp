@@ -15,6 +15,8 @@ ShortString ss(const std::string& text) { return ShortString(std::string_view(te
 
 const std::string k255x(255, 'x');
 const std::string k254x(254, 'x');
+const std::string kZero(1, '\0');
+const std::string kZeros("a\0b\0", 4);
 
 struct Search {
     std::string pattern;
@@ -40,6 +42,7 @@ TEST(Posrl, FindsTheLastOccurrenceEndingWithinTheLimit) {
         {"x", k255x, 255, 255},     {"x", k255x, 254, 254},   {"x", k255x, 1, 1},
         {"x", k255x, 0, 0},         {"ab", "AB", 255, 0},     {"*", "a*b*", 255, 4},
         {"x", "", 255, 0},          {"xy", k254x + "y", 255, 254}, {"xy", k254x + "y", 254, 0},
+        {kZero, kZeros, 255, 4},    {kZero, kZeros, 3, 2},    {"\xff", "\xff\xff", 255, 2},
     });
 }
 
@@ -57,7 +60,8 @@ TEST(Posstart, FindsTheFirstOccurrenceAtOrAfterTheStart) {
         {"ab", "abxab", 4, 4}, {"ab", "abxab", 5, 0}, {"ab", "abxab", 6, 0},
         {"ab", "abxab", 255, 0}, {"", "abxab", 1, 0}, {"", "", 0, 0},
         {"x", k255x, 255, 255}, {"xx", k255x, 255, 0}, {"xx", k255x, 254, 254},
-        {"a", "A", 1, 0}, {"abxabx", "abxab", 1, 0},
+        {"a", "A", 1, 0}, {"abxabx", "abxab", 1, 0}, {kZero, kZeros, 0, 2}, {kZero, kZeros, 3, 4},
+        {"\xff", "a\xff", 1, 2},
     });
 }
 
@@ -68,6 +72,7 @@ TEST(Posjolly, QuestionMarkStandsForAnyOneCharacter) {
         {"??", "abc", 3, 0}, {"*", "a*b", 1, 2}, {"A", "a", 1, 0}, {"?", "", 0, 0},
         {"", "abc", 1, 0}, {"", k255x, 1, 0}, {"?x", k255x, 254, 254}, {"?x", k255x, 255, 0},
         {"x?", "axbx?", 1, 2}, {"?b?", "aab?b", 1, 2}, {"abc", "xabcabc", 3, 5},
+        {"?\xff", "\xff\xff", 1, 1}, {"?" + kZero, kZeros, 1, 1}, {"b?", kZeros, 1, 3},
     });
 }
 
@@ -85,7 +90,8 @@ TEST(Posjollyrl, FindsTheLastMatchEndingWithinTheLimit) {
         {"??", "abc", 2, 1},         {"??", "abc", 1, 0},       {"abcd", "abc", 255, 0},
         {"x", k255x, 255, 255},      {"y", k255x, 255, 0},      {"y", k255x, 254, 0},
         {"?", k255x, 254, 254},      {"", "abc", 255, 0},       {"", "", 255, 0},
-        {"ab", "abab", 255, 3},      {"?b", "ab?b", 255, 3},
+        {"ab", "abab", 255, 3},      {"?b", "ab?b", 255, 3},    {"?" + kZero, kZeros, 255, 3},
+        {kZero + "?", kZeros, 255, 2},
     });
 }
 
