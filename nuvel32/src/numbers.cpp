@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 
+#include <nuvel32/strings.h>
+
 namespace nuvel32 {
 
 static_assert(std::numeric_limits<long double>::digits == 64,
@@ -37,11 +39,128 @@ int digit_value(char c) {
     return -1;
 }
 
-// e^(exponent * ln base) in the extended type, rounded to double once.
+// ---- Correctly rounded logarithm and exponential in the extended type ----------------
+// The standard library's logl and expl may be off by one unit in the last place, which can
+// change the last bit of a double result. So ln and exp are evaluated here with about 120
+// bits, as an unevaluated sum of two extended values, and rounded once to the extended
+// type: the result is the extended value nearest to the true one, on every libm.
+
+// hi + lo, with |lo| at most half a unit in the last place of hi.
+struct Wide {
+    Extended hi;
+    Extended lo;
+};
+
+// The exact sum a + b as a Wide.
+Wide two_sum(Extended a, Extended b) {
+    const Extended s = a + b;
+    const Extended bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// The exact sum a + b as a Wide, when |a| >= |b| or a is 0.
+Wide fast_two_sum(Extended a, Extended b) {
+    const Extended s = a + b;
+    return {s, b - (s - a)};
+}
+
+// Veltkamp split of a 64-bit mantissa into two halves of 32 bits.
+Wide split(Extended a) {
+    constexpr Extended kSplitter = 4294967297.0L; // 2^32 + 1
+    const Extended c = kSplitter * a;
+    const Extended hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// The exact product a * b as a Wide (Dekker).
+Wide two_product(Extended a, Extended b) {
+    const Extended p = a * b;
+    const Wide x = split(a);
+    const Wide y = split(b);
+    const Extended error = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
+    return {p, error};
+}
+
+Wide add(Wide a, Wide b) {
+    const Wide s = two_sum(a.hi, b.hi);
+    return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+Wide multiply(Wide a, Wide b) {
+    const Wide p = two_product(a.hi, b.hi);
+    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+// a / b for a and b exact extended values, to about twice the extended precision.
+Wide divide(Extended a, Extended b) {
+    const Extended q = a / b;
+    const Wide qb = two_product(q, b);
+    const Extended remainder = ((a - qb.hi) - qb.lo);
+    return fast_two_sum(q, remainder / b);
+}
+
+// The Wide rounded once to the extended type.
+Extended round_to_extended(Wide w) { return w.hi + w.lo; }
+
+// ln 2 as a Wide (about 130 bits).
+constexpr Wide kLn2 = {0xb17217f7d1cf79acp-64L, -0xd871319ff0342543p-130L};
+
+// ln x for a finite x > 0: x = m * 2^k with m in [sqrt(1/2), sqrt(2)), and
+// ln m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1) / (m + 1), |s| < 0.172.
+Extended log_rounded(Extended x) {
+    constexpr int kSeriesTerms = 28; // s^56 / 57 < 2^-140
+    int k = 0;
+    Extended m = std::frexp(x, &k);   // m in [0.5, 1)
+    if (m < 0.70710678118654752440L) {
+        m *= 2;
+        --k;
+    }
+    const Wide s = divide(m - 1, m + 1); // m - 1 and m + 1 are exact
+    const Wide z = multiply(s, s);
+    Wide sum = divide(1, 2 * kSeriesTerms + 1);
+    for (int j = kSeriesTerms - 1; j >= 0; --j) sum = add(multiply(sum, z), divide(1, 2 * j + 1));
+    const Wide log_m = multiply(multiply(s, sum), Wide{2, 0});
+    const Wide k_ln2 = multiply(Wide{static_cast<Extended>(k), 0}, kLn2);
+    return round_to_extended(add(k_ln2, log_m));
+}
+
+// e^t for a finite t: t = k ln 2 + r, |r| <= ln 2 / 2; e^r from the Taylor series of
+// e^(r / 2^10) - 1 and ten squarings kept in the e^x - 1 form, which loses no bits.
+Extended exp_rounded(Extended t) {
+    constexpr Extended kOverflow = 11357.25L;  // beyond this e^t overflows the extended type
+    constexpr Extended kUnderflow = -11400.0L; // below this e^t is far under every double
+    constexpr int kHalvings = 10;
+    constexpr int kTaylorTerms = 12;
+    if (t > kOverflow) return std::numeric_limits<Extended>::infinity();
+    if (t < kUnderflow) return 0;
+    const Extended k = std::nearbyint(t / kLn2.hi);
+    const Wide k_ln2 = multiply(Wide{k, 0}, kLn2);
+    const Wide r = add(Wide{t, 0}, Wide{-k_ln2.hi, -k_ln2.lo});
+    const Wide small = {std::ldexp(r.hi, -kHalvings), std::ldexp(r.lo, -kHalvings)};
+    // e^small - 1 = small (1 + small/2 (1 + small/3 (1 + ...)))
+    Wide series = {1, 0};
+    for (int n = kTaylorTerms; n >= 2; --n)
+        series = add(Wide{1, 0}, multiply(multiply(small, series), divide(1, n)));
+    Wide u = multiply(small, series);
+    for (int i = 0; i < kHalvings; ++i) u = multiply(u, add(u, Wide{2, 0})); // (1+u)^2 - 1
+    const Wide power = add(Wide{1, 0}, u);
+    const int scale = static_cast<int>(k);
+    return std::ldexp(round_to_extended(power), scale);
+}
+
+// e^(exponent * ln base), each of the three steps rounded to the extended type, and the
+// result rounded to double once. Not-a-number and infinite arguments follow the
+// arithmetic of the extended type.
 double power_by_logarithms(double base, double exponent) {
-    const Extended log_base = std::log(static_cast<Extended>(base));
+    const Extended wide_base = base;
+    Extended log_base;
+    if (std::isfinite(wide_base) && wide_base > 0)
+        log_base = log_rounded(wide_base);
+    else
+        log_base = std::log(wide_base);
     const Extended scaled = static_cast<Extended>(exponent) * log_base;
-    return static_cast<double>(std::exp(scaled));
+    const Extended power = std::isfinite(scaled) ? exp_rounded(scaled) : std::exp(scaled);
+    return static_cast<double>(power);
 }
 
 // magnitude written in base (2 to 16), most significant digit first, with "-" in front
@@ -128,6 +247,25 @@ void ELEVA(double base, double exponent, double& result, std::uint8_t& fault) {
 }
 
 // ==================================================================== numeric helpers ====
+
+// The digits are gathered from the last one, with a dot after each full group of three
+// that more digits follow, then turned round. The magnitude is taken unsigned, so the most
+// negative value is written like every other.
+ShortString DIM_PUNTO(std::int64_t n) {
+    constexpr int kGroup = 3;
+    const bool negative = n < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    ShortString backwards;
+    int taken = 0;
+    do {
+        backwards.push_back(static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+        if (++taken % kGroup == 0 && magnitude != 0) backwards.push_back('.');
+    } while (magnitude != 0);
+    ShortString text = FREVERSE(backwards);
+    if (negative) text.insert(1, "-");
+    return text;
+}
 
 bool ISINT(double x) {
     constexpr double kBound = 32767.0;
