@@ -1,4 +1,10 @@
-// paths family of the library.
+// File names, paths, directories and temporary names.
+//
+// Paths are in the Windows form: an optional drive (a letter and a colon), backslash
+// separators (a slash is taken as one where a path is split or reaches the file system),
+// network paths beginning with two backslashes. On POSIX the whole file system is drive
+// C:, whose root is /. No routine stops the process or writes anything: each answers
+// through its result.
 #ifndef NUVEL32_PATHS_H
 #define NUVEL32_PATHS_H
 
@@ -7,6 +13,101 @@
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
+
+// ---- File-name validity ----------------------------------------------------------------
+// The checkers return 0 for an acceptable name, otherwise a small number that for most
+// rules is the 1-based position of the fault in the name.
+
+// The Windows rules, applied unconditionally.
+std::uint8_t VALIDNAME(ShortString name);
+// Windows rules: no empty name, no trailing dot, none of / : | < > " or bytes 0 to 32
+// (a network name is only checked for a colon), wildcards only in the last component, a
+// letter before a drive colon, no doubled backslash, no reserved device name.
+std::uint8_t VALIDNAMEWIN(ShortString name);
+// DOS rules: the Windows rules with the DOS reserved set, no "...", at most one dot in a
+// component, and no lone backslash as a component (so no trailing backslash, no bare root).
+std::uint8_t VALIDNAMEDOS(ShortString name);
+
+// Position of the first occurrence of the earliest member of the DOS reserved set that
+// the text holds: , ; = byte 21 + space / : | < > " then (when wildcards is true) ? *,
+// then the bytes 0 to 32. 0 when the text holds none of them.
+std::uint8_t CHARRESERVED(ShortString text, bool wildcards);
+
+// True when the name part of a name or path (extension ignored, letter case ignored) is a
+// reserved device name: COM1 to COM4, LPT1 to LPT9, AUX, NUL, PRN, CON.
+bool NAMERESERVED(ShortString text);
+
+// Whether the library runs under DOS: never, here.
+bool UNDERDOS();
+
+// ---- Path pieces and expansion ---------------------------------------------------------
+
+// The directory part of a path: its drive (first character and colon) when it has a colon,
+// and everything up to its last backslash, slashes turned into backslashes.
+ShortString PATHOF(ShortString path);
+// Everything after the last backslash (and after a drive colon), extension included.
+ShortString NAMEOF(ShortString path);
+// The drive letter in upper case, or the character of code 0 when the path has no drive.
+char CHARDRIVER(ShortString path);
+// The drive number (A 1 to Z 26), or 255 when the path has no drive.
+std::uint8_t NUMDRIVER(ShortString path);
+
+// Replaces every environment variable written as %NAME% (name compared without regard to
+// the case of a to z) by its value, again and again from the start of the text. When a
+// variable is not set or empty, a percent sign is left over, or the replacements do not
+// come to an end (a variable that keeps bringing back variables is stopped after 4096
+// replacements), the text comes back unchanged. With full_path true the result is then
+// made an absolute path without "." and ".." components (see FEXPAND2).
+ShortString ESPANSIONE(ShortString text, bool full_path);
+// ESPANSIONE(text, false).
+ShortString EXPANDENVIRONMENT(ShortString text);
+// ESPANSIONE(text, true): relative paths are joined to the current directory (of their
+// drive), "." and ".." components are removed without climbing above the drive's root or a
+// network path's share, letter case is kept.
+ShortString FEXPAND2(ShortString text);
+// The full path (FEXPAND2) shortened for display to at most max_length characters when it
+// can be: leading directories give way to "..."; the drive and the last component always
+// stay, so the result can be longer than max_length.
+ShortString TRUNCPATH(ShortString path, std::uint8_t max_length);
+
+// ---- Directories -----------------------------------------------------------------------
+
+// The size of a file in bytes (2147483647 for a file of 2 GiB or more), or -1 when there is
+// no such file. Directories, names ending in a dot and names with wildcards give -1.
+std::int32_t EXIST(ShortString name);
+// True when the path names an existing directory.
+bool ISDIR(ShortString path);
+// True when the directory holds no entry other than "." and "..", and also when it does
+// not exist or cannot be read (a file, or nothing at all).
+bool DIREMPTY(ShortString directory);
+
+// Creates every missing directory of a path, entering each in turn, and puts the current
+// directory back before it returns, on every way out. Returns the VALIDNAME fault (1 to
+// 255) for an invalid path; 0 when at least one directory was created; -1 when the drive
+// cannot be selected, for a network path (nothing is created) or when the current
+// directory cannot be held to return to; -2 when a ".." component cannot be entered; -3
+// when a directory can neither be entered nor created and entered (a name with wildcards
+// is never created); -4 when every directory already existed.
+std::int16_t NEWDIR(ShortString path);
+
+// Writes every directory below directory, breadth first, into the list file: one 256-byte
+// record per directory, a length byte of 255 and the path padded with code-0 bytes. The
+// paths begin with directory (with a backslash added), so they are relative when it is.
+// A directory whose path would be longer than 255 characters is neither recorded nor
+// walked; a symbolic link to a directory is never followed. While it works, a waiting key
+// is read: Escape stops the listing. Returns 0 when done, 1 when the list file cannot be
+// created, written or read, 2 when stopped by Escape; the records written stay in the file.
+std::uint8_t SUBDIR(ShortString directory, ShortString list_file);
+
+// ---- Temporary file names --------------------------------------------------------------
+
+// A free full name for a temporary file named like name (a plain valid file name without
+// wildcards), in the directory named by TMP, else TEMP, else the current directory; a
+// missing directory is created. When name is taken, the first free variant with an
+// eight-character numbered stem (report00.txt, report01.txt, ...). No file is created.
+// The empty text when no name can be found or the full name would be longer than 255.
+ShortString TMPFILE(ShortString name);
+
 } // namespace nuvel32
 
 #endif

@@ -1,0 +1,95 @@
+// A real temporary directory tree for the path tests, entered as the current directory
+// and removed afterwards, and a controlled environment restored after each test.
+#ifndef TESTS_PATHS_FS_FIXTURE_H
+#define TESTS_PATHS_FS_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace paths_test {
+
+// The drive form of a native absolute path: C:\ followed by the path with backslashes.
+inline std::string drive_form(const std::string& native) {
+    std::string text = "C:";
+    for (char c : native) text.push_back(c == '/' ? '\\' : c);
+    if (text.size() == 2) text.push_back('\\');
+    return text;
+}
+
+class TempTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nuvel32_paths_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = std::filesystem::canonical(pattern).string();
+        std::error_code ec;
+        previous_ = std::filesystem::current_path(ec);
+        std::filesystem::current_path(root_);
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+        for (const auto& [name, value] : saved_env_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        // Give back every permission taken away by a test, so the tree can be removed.
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 root_, std::filesystem::directory_options::skip_permission_denied, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
+        }
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // The native path of name inside the tree.
+    std::string native(const std::string& name) const { return root_ + "/" + name; }
+    // The Windows-form full path of name inside the tree ("" for the tree itself).
+    std::string win(const std::string& name = "") const {
+        std::string base = drive_form(root_);
+        if (name.empty()) return base;
+        std::string text = base + "\\";
+        for (char c : name) text.push_back(c == '/' ? '\\' : c);
+        return text;
+    }
+
+    void make_dirs(const std::string& name) const { std::filesystem::create_directories(native(name)); }
+    void make_file(const std::string& name, std::size_t size = 0) const {
+        std::ofstream out(native(name), std::ios::binary);
+        out << std::string(size, 'x');
+    }
+    void enter(const std::string& name) const { std::filesystem::current_path(native(name)); }
+    std::string current() const { return std::filesystem::current_path().string(); }
+
+    // Sets (or, with nullptr, removes) a variable for this test only.
+    void set_env(const std::string& name, const char* value) {
+        if (!saved_env_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) setenv(name.c_str(), value, 1);
+        else unsetenv(name.c_str());
+    }
+
+    std::string root_;
+    std::filesystem::path previous_;
+    std::map<std::string, std::optional<std::string>> saved_env_;
+};
+
+} // namespace paths_test
+
+#endif
