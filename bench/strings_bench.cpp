@@ -42,6 +42,19 @@ const std::string kAtEnd = with_pattern_at(letters(), kPattern, kTextLength - kP
 const std::string kAtStart = with_pattern_at(letters(), kPattern, 1);
 const std::string kPlain = letters();
 
+// The pattern as a value the optimiser cannot see through, as the library's routines get it.
+std::string_view at_run_time(std::string_view pattern) {
+    benchmark::DoNotOptimize(pattern);
+    return pattern;
+}
+
+// The cost of a call alone: an empty pattern is answered at once, so this is the passing
+// of two 256-byte texts by value.
+void BM_POSSTART_call_only(benchmark::State& state) {
+    const ShortString pattern, text(kAtEnd);
+    for (auto _ : state) benchmark::DoNotOptimize(POSSTART(pattern, text, 1));
+}
+
 // ---- forward searches ----------------------------------------------------------------------
 
 void BM_POSSTART_end(benchmark::State& state) {
@@ -50,8 +63,8 @@ void BM_POSSTART_end(benchmark::State& state) {
 }
 
 void BM_find_end(benchmark::State& state) {
-    const std::string_view text(kAtEnd);
-    for (auto _ : state) benchmark::DoNotOptimize(text.find(kPattern));
+    const std::string_view text(kAtEnd), pattern = at_run_time(kPattern);
+    for (auto _ : state) benchmark::DoNotOptimize(text.find(pattern));
 }
 
 void BM_POSSTART_absent(benchmark::State& state) {
@@ -60,8 +73,8 @@ void BM_POSSTART_absent(benchmark::State& state) {
 }
 
 void BM_find_absent(benchmark::State& state) {
-    const std::string_view text(kPlain);
-    for (auto _ : state) benchmark::DoNotOptimize(text.find(kAbsent));
+    const std::string_view text(kPlain), pattern = at_run_time(kAbsent);
+    for (auto _ : state) benchmark::DoNotOptimize(text.find(pattern));
 }
 
 void BM_POSJOLLY_end(benchmark::State& state) {
@@ -81,10 +94,10 @@ void BM_CONTA_whole(benchmark::State& state) {
 
 // Counting overlapping occurrences with find, the way a caller of the standard library would.
 void BM_find_count_whole(benchmark::State& state) {
-    const std::string_view text(kPlain);
+    const std::string_view text(kPlain), pattern = at_run_time("ab");
     for (auto _ : state) {
         unsigned count = 0;
-        for (auto at = text.find("ab"); at != std::string_view::npos; at = text.find("ab", at + 1)) ++count;
+        for (auto at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1)) ++count;
         benchmark::DoNotOptimize(count);
     }
 }
@@ -97,8 +110,8 @@ void BM_POSRL_start(benchmark::State& state) {
 }
 
 void BM_rfind_start(benchmark::State& state) {
-    const std::string_view text(kAtStart);
-    for (auto _ : state) benchmark::DoNotOptimize(text.rfind(kPattern));
+    const std::string_view text(kAtStart), pattern = at_run_time(kPattern);
+    for (auto _ : state) benchmark::DoNotOptimize(text.rfind(pattern));
 }
 
 void BM_POSRL_absent(benchmark::State& state) {
@@ -107,8 +120,8 @@ void BM_POSRL_absent(benchmark::State& state) {
 }
 
 void BM_rfind_absent(benchmark::State& state) {
-    const std::string_view text(kPlain);
-    for (auto _ : state) benchmark::DoNotOptimize(text.rfind(kAbsent));
+    const std::string_view text(kPlain), pattern = at_run_time(kAbsent);
+    for (auto _ : state) benchmark::DoNotOptimize(text.rfind(pattern));
 }
 
 void BM_POSJOLLYRL_start(benchmark::State& state) {
@@ -123,6 +136,7 @@ void BM_POSJOLLYRL_absent(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_POSSTART_call_only);
 BENCHMARK(BM_POSSTART_end);
 BENCHMARK(BM_find_end);
 BENCHMARK(BM_POSJOLLY_end);
