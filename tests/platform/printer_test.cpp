@@ -1,0 +1,237 @@
+// The printer channel on real files, FIFOs, sockets and devices.
+#include "io_status.h"
+#include "printer.h"
+
+#include <platform/console.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+class PrinterChannel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/printer_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+        TAKE_IO_STATUS();
+    }
+    void TearDown() override {
+        printer_close();
+        TAKE_IO_STATUS();
+        std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+
+    static std::string read_file(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::string lines(char mark, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += mark;
+            text += "\r\n";
+        }
+        return text;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(PrinterChannel, RegularFileCollectsLinesIn256ByteBlocks) {
+    const std::string file = path("prn");
+    ASSERT_EQ(printer_open(file.c_str(), true), 0);
+    EXPECT_FALSE(printer_is_device());
+    for (int i = 0; i < 85; ++i) {
+        PRINTER_LINE('.');
+    }
+    EXPECT_EQ(read_file(file), ""); // 255 bytes wait in the buffer
+    PRINTER_LINE('*');
+    EXPECT_EQ(read_file(file), (lines('.', 85) + "*").substr(0, 256));
+    PRINTER_LINE(static_cast<char>(0));
+    EXPECT_EQ(TAKE_IO_STATUS(), 0);
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_EQ(read_file(file), lines('.', 85) + lines('*', 1) + lines('\0', 1));
+}
+
+TEST_F(PrinterChannel, ExistingFileIsTruncatedAndNewOneCreated) {
+    const std::string file = path("old");
+    std::ofstream(file) << "old contents that must go";
+    ASSERT_EQ(printer_open(file.c_str(), true), 0);
+    PRINTER_LINE('x');
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_EQ(read_file(file), "x\r\n");
+
+    const std::string fresh = path("fresh");
+    ASSERT_EQ(printer_open(fresh.c_str(), true), 0);
+    EXPECT_EQ(printer_close(), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 0);
+}
+
+TEST_F(PrinterChannel, NothingIsWrittenWhileTheStatusIsSet) {
+    const std::string file = path("prn");
+    ASSERT_EQ(printer_open(file.c_str(), true), 0);
+    set_io_status(101);
+    PRINTER_LINE('a');
+    EXPECT_EQ(TAKE_IO_STATUS(), 101);
+    PRINTER_LINE('b');
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_EQ(read_file(file), "b\r\n");
+}
+
+TEST_F(PrinterChannel, FifoWithAReaderGetsEveryLineAtOnce) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[64];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    });
+    ASSERT_EQ(printer_open(fifo.c_str(), true), 0); // waits briefly for the reader to come
+    EXPECT_TRUE(printer_is_device());
+    for (int i = 0; i < 3; ++i) {
+        PRINTER_LINE('.');
+        EXPECT_EQ(TAKE_IO_STATUS(), 0);
+    }
+    EXPECT_EQ(printer_close(), 0);
+    reader.join();
+    EXPECT_EQ(received, lines('.', 3));
+}
+
+TEST_F(PrinterChannel, FifoWhoseReaderLeftRefusesLines) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(printer_open(fifo.c_str(), true), 0);
+    ::close(reader);
+    PRINTER_LINE('.'); // no SIGPIPE death: a refused line
+    EXPECT_EQ(TAKE_IO_STATUS(), 101);
+}
+
+TEST_F(PrinterChannel, FifoWithNoReaderIsADeviceNotReady) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(printer_open(fifo.c_str(), true), 152);
+    EXPECT_FALSE(printer_is_open());
+}
+
+TEST_F(PrinterChannel, SocketIsADevice) {
+    const std::string socket_path = path("sock");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(printer_open(socket_path.c_str(), true), 0);
+    EXPECT_TRUE(printer_is_device());
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    PRINTER_LINE('#');
+    EXPECT_EQ(TAKE_IO_STATUS(), 0);
+    char buffer[8] = {};
+    EXPECT_EQ(::read(peer, buffer, sizeof buffer), 3); // the line came at once, unbuffered
+    EXPECT_EQ(std::string(buffer, 3), "#\r\n");
+    ::close(peer);
+    ::close(listener);
+}
+
+TEST_F(PrinterChannel, DeviceThatRefusesEveryLine) {
+    ASSERT_EQ(printer_open("/dev/full", false), 0);
+    EXPECT_TRUE(printer_is_device());
+    PRINTER_LINE('.');
+    EXPECT_EQ(TAKE_IO_STATUS(), 101);
+    EXPECT_EQ(TAKE_IO_STATUS(), 0);
+    PRINTER_LINE('.');
+    EXPECT_EQ(TAKE_IO_STATUS(), 101); // still open: the next line is tried again
+    EXPECT_EQ(printer_close(), 0);
+}
+
+TEST_F(PrinterChannel, LineWithTheChannelClosed) {
+    PRINTER_LINE('.');
+    EXPECT_EQ(TAKE_IO_STATUS(), 103);
+}
+
+TEST_F(PrinterChannel, OpenFailures) {
+    const std::string file = path("file");
+    std::ofstream(file) << "x";
+    const std::string missing_dir = path("missing/prn");
+    const std::string through_file = file + "/prn";
+    const std::string long_name = path(std::string(300, 'n').c_str());
+    const std::string missing_device = path("lp9");
+    struct Row {
+        const char* what;
+        std::string path;
+        bool create;
+        std::uint16_t status;
+    };
+    const Row rows[] = {
+        {"missing directory", missing_dir, true, 2},
+        {"not a directory on the way", through_file, true, 2},
+        {"a directory", dir_, true, 5},
+        {"name too long", long_name, true, 3},
+        {"missing default device, never created", missing_device, false, 2},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(printer_open(row.path.c_str(), row.create), row.status) << row.what;
+        EXPECT_FALSE(printer_is_open()) << row.what;
+    }
+    struct stat info {};
+    EXPECT_NE(::stat(missing_device.c_str(), &info), 0);
+}
+
+TEST_F(PrinterChannel, NoWriteAccess) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write anywhere";
+    }
+    const std::string file = path("locked");
+    std::ofstream(file) << "x";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(printer_open(file.c_str(), true), 5);
+}
+
+TEST(PrinterStatus, OpenErrorsMapToStatusCodes) {
+    struct Row {
+        int error;
+        std::uint16_t status;
+    };
+    const Row rows[] = {
+        {ENOENT, 2}, {ENOTDIR, 2}, {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},
+        {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},       {EBUSY, 5},   {EROFS, 150},
+        {ENXIO, 152}, {ENODEV, 152}, {EIO, 162},      {EINVAL, 5},  {ELOOP, 5},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(status_of_open_error(row.error), row.status) << row.error;
+    }
+}
+
+} // namespace
+} // namespace platform
