@@ -1,0 +1,113 @@
+// The screen layer over the controlling terminal: the screen buffer, the shown copy and the
+// screen cursor, drawn on the same terminal (and through the same glyph table) as the
+// console. Refreshes are encoded by screen_writer and sent with one write each.
+#include "console_state.h"
+#include "screen_writer.h"
+#include "terminal.h"
+
+#include <platform/console.h>
+#include <platform/screen.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t kMaxColumns = 132;
+// Cell indexes stay below this, so that every index and every index arithmetic of the
+// screen routines fits 16 bits.
+constexpr std::uint32_t kMaxCells = 32760;
+constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
+constexpr std::string_view kDefaultRendition = "\x1b[m";
+
+struct Screen {
+    std::uint16_t columns = 0;
+    std::uint16_t rows = 0;
+    std::vector<std::uint16_t> cells;
+    std::vector<std::uint16_t> shown;
+    std::uint16_t cursor_column = 0;
+    std::uint16_t cursor_row = 0;
+};
+
+Screen g_screen;
+std::string g_output;
+
+ScreenGeometry geometry() {
+    return {g_screen.columns, g_screen.rows, CONSOLE_COLUMNS(), CONSOLE_ROWS()};
+}
+
+// Sends the bytes of one refresh; the console learns that the cursor moved.
+void send(const std::string& bytes) {
+    if (bytes.empty()) return;
+    terminal::write_all(bytes);
+    console_forget_terminal_cursor();
+}
+
+// Draws the cells of the screen that differ from `shown` and copies them into it.
+void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_view prefix = {}) {
+    g_output.assign(prefix);
+    encode_refresh(geometry(), g_screen.cells.data(), shown.data(), send_all, g_screen.cursor_column,
+                   g_screen.cursor_row, g_output);
+    send(g_output);
+    g_screen.shown = g_screen.cells;
+}
+
+} // namespace
+
+void OPEN_SCREEN() {
+    ensure_console();
+    std::uint32_t columns = std::min(CONSOLE_COLUMNS(), kMaxColumns);
+    std::uint32_t rows = std::min(CONSOLE_ROWS(), kMaxCells / columns);
+    g_screen.columns = static_cast<std::uint16_t>(columns);
+    g_screen.rows = static_cast<std::uint16_t>(rows);
+    g_screen.cells.assign(columns * rows, kBlankCell);
+    g_screen.shown = g_screen.cells;
+    g_screen.cursor_column = static_cast<std::uint16_t>(CURSOR_COLUMN() - 1);
+    g_screen.cursor_row = static_cast<std::uint16_t>(CURSOR_ROW() - 1);
+    // The terminal's pen is put to the default first, then every cell is drawn blank.
+    draw(g_screen.shown, true, kDefaultRendition);
+}
+
+void REFRESH_SCREEN(bool send_all) {
+    if (g_screen.cells.empty()) return;
+    draw(g_screen.shown, send_all);
+}
+
+std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
+std::uint16_t SCREEN_ROWS() { return g_screen.rows; }
+
+std::uint16_t SCREEN_CELLS(std::uint16_t index) {
+    return index < g_screen.cells.size() ? g_screen.cells[index] : 0;
+}
+
+void SCREEN_CELLS(std::uint16_t index, std::uint16_t cell) {
+    if (index < g_screen.cells.size()) g_screen.cells[index] = cell;
+}
+
+std::uint16_t SHOWN_CELLS(std::uint16_t index) {
+    return index < g_screen.shown.size() ? g_screen.shown[index] : 0;
+}
+
+void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell) {
+    if (index < g_screen.shown.size()) g_screen.shown[index] = cell;
+}
+
+void SCREEN_CURSOR(std::uint16_t& column, std::uint16_t& row) {
+    column = g_screen.cursor_column;
+    row = g_screen.cursor_row;
+}
+
+void SET_SCREEN_CURSOR(std::uint16_t column, std::uint16_t row) {
+    g_screen.cursor_column = column;
+    g_screen.cursor_row = row;
+    ensure_console();
+    g_output.clear();
+    encode_cursor_place(std::min<std::uint32_t>(column, CONSOLE_COLUMNS() - 1),
+                        std::min<std::uint32_t>(row, CONSOLE_ROWS() - 1), g_output);
+    send(g_output);
+}
+
+} // namespace platform
