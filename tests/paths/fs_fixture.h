@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace paths_test {
@@ -25,6 +27,31 @@ inline std::string drive_form(const std::string& native) {
     return text;
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Runs check in a child process without root's privileges (as the user nobody when the
+// tests run as root, since permission bits do not stop root) and returns what it returns,
+// or 200 and more when the child could not run or did not end normally.
+template <typename Check>
+int run_without_privileges(Check check) {
+    pid_t child = fork();
+    if (child < 0) return 200;
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(201);
+        _exit(check());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 202;
+    return WEXITSTATUS(status);
+}
+
+// Hands a file or directory to the user that run_without_privileges runs as.
+inline void give_to_unprivileged_user(const std::string& path) {
+    if (geteuid() == 0) {
+        [[maybe_unused]] int ignored = chown(path.c_str(), kNobody, kNobody);
+    }
+}
+
 class TempTree : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,6 +60,8 @@ protected:
         root_ = std::filesystem::canonical(pattern).string();
         std::error_code ec;
         previous_ = std::filesystem::current_path(ec);
+        // Open to every user, so that checks run without privileges can reach the tree.
+        std::filesystem::permissions(root_, std::filesystem::perms::all);
         std::filesystem::current_path(root_);
     }
 
