@@ -6,12 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fake/console_fake.h>
 #include <platform/console.h>
 
 #include "zeltro.h"
+
+// The text with every byte outside printable ASCII written as \xNN (for test names).
+inline std::string printable(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c > ' ' && c < 127) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
 
 // Repeats text n times (expected printer bytes).
 inline std::string repeat(const std::string& text, std::size_t n) {

@@ -23,8 +23,8 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << "command line:";
-    for (const auto& a : c.arguments) *os << " [" << a << "]";
+    *os << "args";
+    for (const auto& a : c.arguments) *os << " [" << printable(a) << "]";
 }
 
 class CommandLine : public CommandTest, public ::testing::WithParamInterface<Case> {};

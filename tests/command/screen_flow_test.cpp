@@ -150,6 +150,8 @@ struct PromptCase {
     std::size_t lines_fed; // of a run of 3 whose first line is refused
 };
 
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << "keys " << printable(c.keys); }
+
 class PromptKeys : public CommandTest, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PromptKeys, AcceptOnlyAbortRetryAndEsc) {

@@ -1,0 +1,146 @@
+// A program run in a pseudo-terminal whose screen is read through a real terminal emulator
+// (libvterm), for the end-to-end tests.
+//
+//   e2e::Terminal term(25, 80);
+//   term.spawn({.program = "/path/zeltro", .args = {"/?"}});
+//   ASSERT_TRUE(term.wait_for_exit());
+//   EXPECT_EQ(term.row(1), "ZELTRO: ...");
+//
+// The terminal answers the queries a program sends (cursor position, device attributes) the
+// way a real one does: whatever libvterm replies goes back into the pseudo-terminal. Every
+// wait is bounded; while waiting, the program's output is read and fed to the emulator.
+// Rows and columns are 0-based here, as libvterm counts them.
+#ifndef E2E_TERMINAL_H
+#define E2E_TERMINAL_H
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+using Millis = std::chrono::milliseconds;
+constexpr Millis kDefaultWait{10000};
+
+// What to start, and how.
+struct SpawnOptions {
+    std::string program;                 // a path; not searched in PATH
+    std::vector<std::string> args;       // after the program's name
+    std::vector<std::string> env;        // "NAME=value" entries set on top of the tests' own
+    std::vector<std::string> unset_env;  // names removed from the environment
+    std::string stdout_path;             // when not empty, standard output goes to this file
+    std::string cwd;                     // when not empty, the working directory
+};
+
+// A terminal colour as the emulator holds it.
+struct Colour {
+    bool is_default = true; // the terminal's default foreground or background
+    int index = -1;         // palette index 0-255 when indexed, -1 otherwise
+    unsigned char red = 0, green = 0, blue = 0; // the colour as RGB, always filled in
+};
+
+struct Cell {
+    std::string text; // the cell's characters as UTF-8; " " for an empty cell
+    Colour fg, bg;
+    bool bold = false, blink = false, reverse = false, underline = false, italic = false;
+    int width = 1;
+};
+
+struct Position {
+    int row = 0;
+    int col = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+class Terminal {
+public:
+    Terminal(int rows = 25, int cols = 80);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Starts the program on a new pseudo-terminal that becomes its controlling terminal.
+    // Returns false (with the reason in error()) when it could not be started.
+    bool spawn(const SpawnOptions& options);
+
+    // Types bytes at the keyboard (escape sequences included).
+    void send(std::string_view bytes);
+    // Sends the signal to the program's process group (as the terminal's Ctrl+C would).
+    void signal(int signal_number);
+
+    // Reads output for up to the given time (less when the program exits).
+    void pump(Millis duration);
+    // Waits until the condition holds or the time is up; true when it held.
+    bool wait_until(const std::function<bool()>& condition, Millis timeout = kDefaultWait);
+    // Waits until some row of the screen contains text (UTF-8).
+    bool wait_for_text(std::string_view text, Millis timeout = kDefaultWait);
+    // Waits until the program has ended; its remaining output is read first.
+    bool wait_for_exit(Millis timeout = kDefaultWait);
+    // Waits until the program's output has been quiet for quiet_for.
+    void wait_for_quiet(Millis quiet_for = Millis(200), Millis timeout = kDefaultWait);
+
+    // ---- the screen ----
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    std::string row(int r) const;           // UTF-8, trailing blanks removed
+    std::vector<std::string> screen() const; // every row, trailing blanks removed
+    std::string screen_text() const;         // the rows joined by '\n', for messages
+    Cell cell(int r, int c) const;
+    Position cursor() const;
+
+    // ---- the process and the terminal ----
+    bool exited() const { return exited_; }
+    int exit_code() const;   // -1 when it has not exited normally
+    int term_signal() const; // the signal that ended it, 0 when none
+    pid_t pid() const { return pid_; }
+    // The pseudo-terminal's modes as the program's side sees them, now and as they were
+    // when the terminal was made (before the program started).
+    termios modes() const;
+    const termios& modes_at_spawn() const { return modes_at_spawn_; }
+    // Every byte the program wrote to the terminal, in order.
+    const std::string& output() const { return output_; }
+    // Bytes the emulator sent back as answers to the program's queries.
+    const std::string& answers() const { return answers_; }
+    const std::string& error() const { return error_; }
+    // Stops answering queries (a terminal that never replies).
+    void set_answer_queries(bool answer) { answer_queries_ = answer; }
+
+private:
+    bool read_available(Millis timeout);
+    void reap(bool block);
+    static void on_output(const char* bytes, std::size_t length, void* self);
+
+    int rows_, cols_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    termios modes_at_spawn_{};
+    bool answer_queries_ = true;
+    std::string output_;
+    std::string answers_;
+    std::string error_;
+};
+
+// Modes compared field by field (flags and control characters).
+bool same_modes(const termios& a, const termios& b);
+
+// A path for a scratch file or FIFO, unique to this process and call.
+std::string scratch_path(std::string_view stem);
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
+} // namespace e2e
+
+#endif

@@ -1,0 +1,330 @@
+// The real zeltro binary in a pseudo-terminal, read through a terminal emulator, with the
+// printer pointed at files, FIFOs, /dev/full and paths that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <e2e/terminal.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kUsage = {
+    "",
+    "ZELTRO: programma per avanzare di piu' righe la carta della stampante (LPT1)",
+    "",
+    "    ZELTRO  [opzioni]             Versione 1.00 per WIN 32 bit",
+    "",
+    "             /?       Questa schermata",
+    "             /I       Input interattivo",
+    "             <nn>     Numero di righe da avanzare: da 1 a 32767",
+    "             /C<mm>   Ordinata del carattere ASCII da stampare.",
+    "                      Quello predefinito e' il 46 (.) se omesso.",
+    "                      Ne viene stampato uno per ogni riga con l'opzione /I o",
+    "                      uno solo alla fine se con l'opzione <nn>.",
+};
+
+const std::string kInvio = "Premi INVIO per portre avanti la carta della stampante di una riga";
+const std::string kPrompt = "Annulla, Riprova  [A,R]";
+const std::string kStopped = "Operazione interrotta dall'utente";
+const std::string kF1 = "\x1bOP";
+
+std::string repeat(const std::string& text, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+Lines top_rows(const e2e::Terminal& term, std::size_t n) {
+    Lines rows = term.screen();
+    rows.resize(n);
+    return rows;
+}
+
+class ZeltroE2E : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const auto& path : scratch_) unlink(path.c_str());
+    }
+
+    // A scratch path removed after the test.
+    std::string scratch(std::string_view stem) {
+        scratch_.push_back(e2e::scratch_path(stem));
+        return scratch_.back();
+    }
+
+    // Starts zeltro with the printer at printer (set as ZELTRO_PRN).
+    void start(e2e::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
+               std::string stdout_path = "") {
+        e2e::SpawnOptions options{ZELTRO_BINARY, args, {"ZELTRO_PRN=" + printer}, {}, std::move(stdout_path), {}};
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+    }
+
+    // Starts zeltro from a shell that first writes before on the same terminal.
+    void start_after(e2e::Terminal& term, const std::string& before, const std::vector<std::string>& args,
+                     const std::string& printer) {
+        std::vector<std::string> shell_args{"-c", "printf '%s' \"$1\"; shift; exec \"$@\"", "sh", before,
+                                            ZELTRO_BINARY};
+        shell_args.insert(shell_args.end(), args.begin(), args.end());
+        e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}};
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+    }
+
+    std::vector<std::string> scratch_;
+};
+
+// ---- usage screen and error exits --------------------------------------------------
+
+TEST_F(ZeltroE2E, UsageScreenFromAFreshPrompt) {
+    e2e::Terminal term(25, 80);
+    start(term, {"/?"}, "/dev/null");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    EXPECT_EQ(top_rows(term, 13), [] {
+        Lines l = kUsage;
+        l.push_back("");
+        return l;
+    }());
+    EXPECT_EQ(term.cursor(), (e2e::Position{12, 0}));
+}
+
+TEST_F(ZeltroE2E, UsageScreenFromMidLine) {
+    e2e::Terminal term(25, 80);
+    start_after(term, "$ zeltro /?", {"/?"}, "/dev/null");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    Lines expected = {"$ zeltro /?"};
+    expected.insert(expected.end(), kUsage.begin(), kUsage.end());
+    expected.push_back("");
+    EXPECT_EQ(top_rows(term, 14), expected);
+    EXPECT_EQ(term.cursor(), (e2e::Position{13, 0}));
+}
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    Lines lines;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << "args";
+    for (const auto& a : c.args) *os << " [" << a << "]";
+}
+
+class ErrorExits : public ZeltroE2E, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorExits, ShowTheMessageAndExitWithOne) {
+    const ErrorCase& c = GetParam();
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    start(term, c.args, printer);
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    Lines expected = c.lines;
+    expected.push_back("");
+    EXPECT_EQ(top_rows(term, expected.size()), expected);
+    EXPECT_EQ(e2e::read_file(printer), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorExits,
+    ::testing::Values(ErrorCase{{}, {"Manca un parametro indispensabile"}},
+                      ErrorCase{{"/c65"}, {"Manca un parametro indispensabile"}},
+                      ErrorCase{{"/X", "/?"}, {"Opzione sconosciuta: /X"}},
+                      ErrorCase{{"0"}, {"Valore non ammesso: 0", "I valori validi vanno da 1 a 32767"}},
+                      ErrorCase{{"007"}, {"Valore eccessivo: 007", "I valori validi vanno da 1 a 32767"}},
+                      ErrorCase{{"10/c300"}, {"Valore eccessivo: /C300", "I valori validi vanno da 1 a 255"}}));
+
+TEST_F(ZeltroE2E, ControlBytesInAnArgumentAreShownAsGlyphs) {
+    e2e::Terminal term(25, 80);
+    start_after(term, "keep me", {"\x1b[2J\x1b[H\x7f\xe0"}, "/dev/null");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    // Esc shows as an arrow, 127 as a house, 0xE0 as its code-page glyph; nothing cleared.
+    EXPECT_EQ(top_rows(term, 3), (Lines{"keep me", "Opzione sconosciuta: \u2190[2J\u2190[H\u2302\u00d3", ""}));
+}
+
+// ---- counted runs ------------------------------------------------------------------
+
+TEST_F(ZeltroE2E, CountedRunIntoAFile) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    start(term, {"3/c42"}, printer);
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(top_rows(term, 2), (Lines{"fatto.", ""}));
+    EXPECT_EQ(e2e::read_file(printer), repeat("*\r\n", 3));
+}
+
+TEST_F(ZeltroE2E, CountedRunWithMarkZeroIntoAFile) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    start(term, {"/C0", "200"}, printer); // more than the channel's buffer holds
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(e2e::read_file(printer), repeat(std::string("\0\r\n", 3), 200));
+}
+
+TEST_F(ZeltroE2E, CountedRunIntoAFifo) {
+    const std::string fifo = scratch("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        int fd = open(fifo.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+    });
+    e2e::Terminal term(25, 80);
+    start(term, {"1000/C65"}, fifo);
+    const bool exited = term.wait_for_exit();
+    if (!exited) { // unblock the reader before failing
+        term.signal(SIGKILL);
+        term.wait_for_exit();
+    }
+    reader.join();
+    ASSERT_TRUE(exited) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(received, repeat("A\r\n", 1000));
+    EXPECT_EQ(term.row(0), "fatto.");
+}
+
+TEST_F(ZeltroE2E, RedirectedStandardOutputStaysEmpty) {
+    const std::string out = scratch("stdout");
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    start(term, {"2"}, printer, out);
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(term.row(0), "fatto.");
+    EXPECT_EQ(e2e::read_file(out), "");
+    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 2));
+
+    e2e::Terminal usage(25, 80);
+    start(usage, {"/?"}, printer, out);
+    ASSERT_TRUE(usage.wait_for_exit()) << usage.screen_text();
+    EXPECT_EQ(usage.row(1), kUsage[1]);
+    EXPECT_EQ(e2e::read_file(out), "");
+}
+
+// ---- a printer that cannot be opened -----------------------------------------------
+
+TEST_F(ZeltroE2E, MissingPrinterGivesTheReportOnStandardOutputAnd217) {
+    const std::string out = scratch("stdout");
+    e2e::Terminal term(25, 80);
+    start(term, {"/?"}, "/nonexistent-directory/printer", out);
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217);
+    const std::string report = e2e::read_file(out);
+    EXPECT_EQ(report.rfind("An unhandled exception occurred at 0x", 0), 0U) << report;
+    EXPECT_NE(report.find(" :\nFile not found\n"), std::string::npos) << report;
+    EXPECT_EQ(report.substr(report.size() - 2), "\n\n") << report; // ends with an empty line
+    EXPECT_EQ(term.screen_text().find("ZELTRO:"), std::string::npos); // no usage screen
+}
+
+TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
+    struct stat st{};
+    if (stat("/dev/lp0", &st) == 0) GTEST_SKIP() << "this machine has a /dev/lp0";
+    e2e::Terminal term(25, 80);
+    e2e::SpawnOptions options{ZELTRO_BINARY, {"3"}, {}, {"ZELTRO_PRN"}, "", {}};
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(term.row(0).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
+    EXPECT_EQ(term.row(1), "File not found");
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
+// ---- interactive mode --------------------------------------------------------------
+
+TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    start(term, {"/I"}, printer);
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    term.send("\r\r\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 3")) << term.screen_text();
+    term.send(kF1);
+    term.send("ax\x1b[A"); // letters and a cursor key do nothing
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 4")) << term.screen_text();
+    term.wait_for_quiet();
+    EXPECT_EQ(top_rows(term, 6), (Lines{"", kInvio, "Premi ESC per uscire", "", "Righe avanzate: 4", ""}));
+    EXPECT_EQ(term.cursor(), (e2e::Position{4, 17}));
+
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(term.row(4), "Righe avanzate: 4");
+    EXPECT_EQ(term.cursor(), (e2e::Position{4, 17}));
+    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 4));
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
+TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
+    e2e::Terminal term(25, 80);
+    start(term, {"3"}, "/dev/full");
+    ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
+    term.send("x\r");
+    term.send(kF1);
+    term.wait_for_quiet();
+    EXPECT_EQ(top_rows(term, 4), (Lines{"", "Impossibile accedere alla stampante", kPrompt, ""}));
+    EXPECT_EQ(term.cursor(), (e2e::Position{2, 24}));
+
+    term.send("r"); // retry: the full device refuses again, and the prompt comes back
+    ASSERT_TRUE(term.wait_until([&] { return term.row(5) == kPrompt; })) << term.screen_text();
+    EXPECT_EQ(term.row(2), kPrompt + " R");
+
+    term.send("A");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    EXPECT_EQ(top_rows(term, 9), (Lines{"", "Impossibile accedere alla stampante", kPrompt + " R", "",
+                                        "Impossibile accedere alla stampante", kPrompt + " A", "", kStopped, ""}));
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
+// ---- the terminal is left as it was found ------------------------------------------
+
+TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
+    e2e::Terminal term(25, 80);
+    start(term, {"/I"}, "/dev/null");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    EXPECT_FALSE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_EQ(term.modes().c_lflag & (ICANON | ECHO), 0U);
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
+struct CtrlCCase {
+    std::vector<std::string> args;
+    std::string printer;
+    std::string wait_for;
+};
+
+void PrintTo(const CtrlCCase& c, std::ostream* os) { *os << "args " << c.args.at(0) << " printer " << c.printer; }
+
+class CtrlC : public ZeltroE2E, public ::testing::WithParamInterface<CtrlCCase> {};
+
+TEST_P(CtrlC, EndsTheProgramAndRestoresTheTerminal) {
+    const CtrlCCase& c = GetParam();
+    e2e::Terminal term(25, 80);
+    start(term, c.args, c.printer);
+    ASSERT_TRUE(term.wait_for_text(c.wait_for)) << term.screen_text();
+    term.send("\x03");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.term_signal(), SIGINT);
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CtrlC,
+                         ::testing::Values(CtrlCCase{{"/I"}, "/dev/null", "Righe avanzate: 0"},
+                                           CtrlCCase{{"5"}, "/dev/full", kPrompt}));
+
+} // namespace
