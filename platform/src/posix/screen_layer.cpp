@@ -34,6 +34,10 @@ struct Screen {
 
 Screen g_screen;
 std::string g_output;
+// The window size of the last refresh. After a change the terminal's picture can no longer
+// be trusted (windows reflow or clear on resize), so the next refresh sends every cell.
+std::uint32_t g_window_columns = 0;
+std::uint32_t g_window_rows = 0;
 
 ScreenGeometry geometry() {
     return {g_screen.columns, g_screen.rows, CONSOLE_COLUMNS(), CONSOLE_ROWS()};
@@ -48,8 +52,12 @@ void send(const std::string& bytes) {
 
 // Draws the cells of the screen that differ from `shown` and copies them into it.
 void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_view prefix = {}) {
+    ScreenGeometry window = geometry();
+    if (window.window_columns != g_window_columns || window.window_rows != g_window_rows) send_all = true;
+    g_window_columns = window.window_columns;
+    g_window_rows = window.window_rows;
     g_output.assign(prefix);
-    encode_refresh(geometry(), g_screen.cells.data(), shown.data(), send_all, g_screen.cursor_column,
+    encode_refresh(window, g_screen.cells.data(), shown.data(), send_all, g_screen.cursor_column,
                    g_screen.cursor_row, g_output);
     send(g_output);
     g_screen.shown = g_screen.cells;
