@@ -12,6 +12,7 @@
 #include <fake/console_fake.h>
 #include <platform/console.h>
 
+#include "expected_texts.h"
 #include "zeltro.h"
 
 // The text with every byte outside printable ASCII written as \xNN (for test names).
@@ -30,12 +31,7 @@ inline std::string printable(std::string_view text) {
     return out;
 }
 
-// Repeats text n times (expected printer bytes).
-inline std::string repeat(const std::string& text, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += text;
-    return out;
-}
+using expected::repeat;
 
 class CommandTest : public ::testing::Test {
 protected:

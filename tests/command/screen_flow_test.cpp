@@ -8,26 +8,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kUsage = {
-    "",
-    "ZELTRO: programma per avanzare di piu' righe la carta della stampante (LPT1)",
-    "",
-    "    ZELTRO  [opzioni]             Versione 1.00 per WIN 32 bit",
-    "",
-    "             /?       Questa schermata",
-    "             /I       Input interattivo",
-    "             <nn>     Numero di righe da avanzare: da 1 a 32767",
-    "             /C<mm>   Ordinata del carattere ASCII da stampare.",
-    "                      Quello predefinito e' il 46 (.) se omesso.",
-    "                      Ne viene stampato uno per ogni riga con l'opzione /I o",
-    "                      uno solo alla fine se con l'opzione <nn>.",
-};
-
-const std::string kInvio = "Premi INVIO per portre avanti la carta della stampante di una riga";
-const std::string kEscLine = "Premi ESC per uscire";
-const std::string kCannotReach = "Impossibile accedere alla stampante";
-const std::string kPrompt = "Annulla, Riprova  [A,R] ";
-const std::string kStopped = "Operazione interrotta dall'utente";
+using expected::kCannotReach;
+using expected::kEscLine;
+using expected::kInvio;
+using expected::kPrompt;
+using expected::kStopped;
+using expected::kUsage;
 const std::string kDot = ".\r\n";
 
 // The first n rows of the screen.

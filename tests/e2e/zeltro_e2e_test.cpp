@@ -4,6 +4,8 @@
 
 #include <e2e/terminal.h>
 
+#include "../command/expected_texts.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,31 +17,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kUsage = {
-    "",
-    "ZELTRO: programma per avanzare di piu' righe la carta della stampante (LPT1)",
-    "",
-    "    ZELTRO  [opzioni]             Versione 1.00 per WIN 32 bit",
-    "",
-    "             /?       Questa schermata",
-    "             /I       Input interattivo",
-    "             <nn>     Numero di righe da avanzare: da 1 a 32767",
-    "             /C<mm>   Ordinata del carattere ASCII da stampare.",
-    "                      Quello predefinito e' il 46 (.) se omesso.",
-    "                      Ne viene stampato uno per ogni riga con l'opzione /I o",
-    "                      uno solo alla fine se con l'opzione <nn>.",
-};
-
-const std::string kInvio = "Premi INVIO per portre avanti la carta della stampante di una riga";
-const std::string kPrompt = "Annulla, Riprova  [A,R]";
-const std::string kStopped = "Operazione interrotta dall'utente";
+using expected::kInvio;
+using expected::kStopped;
+using expected::kUsage;
+using expected::repeat;
+const std::string kPrompt = "Annulla, Riprova  [A,R]"; // as a row reads, without its trailing blank
 const std::string kF1 = "\x1bOP";
-
-std::string repeat(const std::string& text, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += text;
-    return out;
-}
 
 Lines top_rows(const e2e::Terminal& term, std::size_t n) {
     Lines rows = term.screen();
@@ -255,7 +238,7 @@ TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
     term.send("\r");
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 4")) << term.screen_text();
     term.wait_for_quiet();
-    EXPECT_EQ(top_rows(term, 6), (Lines{"", kInvio, "Premi ESC per uscire", "", "Righe avanzate: 4", ""}));
+    EXPECT_EQ(top_rows(term, 6), (Lines{"", kInvio, expected::kEscLine, "", "Righe avanzate: 4", ""}));
     EXPECT_EQ(term.cursor(), (e2e::Position{4, 17}));
 
     term.send("\x1b");
@@ -274,7 +257,7 @@ TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
     term.send("x\r");
     term.send(kF1);
     term.wait_for_quiet();
-    EXPECT_EQ(top_rows(term, 4), (Lines{"", "Impossibile accedere alla stampante", kPrompt, ""}));
+    EXPECT_EQ(top_rows(term, 4), (Lines{"", expected::kCannotReach, kPrompt, ""}));
     EXPECT_EQ(term.cursor(), (e2e::Position{2, 24}));
 
     term.send("r"); // retry: the full device refuses again, and the prompt comes back
@@ -284,8 +267,8 @@ TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
     term.send("A");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
-    EXPECT_EQ(top_rows(term, 9), (Lines{"", "Impossibile accedere alla stampante", kPrompt + " R", "",
-                                        "Impossibile accedere alla stampante", kPrompt + " A", "", kStopped, ""}));
+    EXPECT_EQ(top_rows(term, 9), (Lines{"", expected::kCannotReach, kPrompt + " R", "",
+                                        expected::kCannotReach, kPrompt + " A", "", kStopped, ""}));
     EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
 }
 

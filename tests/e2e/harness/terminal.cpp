@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,7 +199,7 @@ void Terminal::reap(bool block) {
     int status = 0;
     pid_t r;
     do {
-        r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+        r = wait4(pid_, &status, block ? 0 : WNOHANG, &usage_);
     } while (r < 0 && errno == EINTR);
     if (r == pid_) {
         exited_ = true;

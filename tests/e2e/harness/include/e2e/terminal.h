@@ -13,6 +13,7 @@
 #ifndef E2E_TERMINAL_H
 #define E2E_TERMINAL_H
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -101,6 +102,8 @@ public:
     int exit_code() const;   // -1 when it has not exited normally
     int term_signal() const; // the signal that ended it, 0 when none
     pid_t pid() const { return pid_; }
+    // Processor time and other resources the program used, once it has exited.
+    const rusage& usage() const { return usage_; }
     // The pseudo-terminal's modes as the program's side sees them, now and as they were
     // when the terminal was made (before the program started).
     termios modes() const;
@@ -127,6 +130,7 @@ private:
     bool exited_ = false;
     int status_ = 0;
     termios modes_at_spawn_{};
+    rusage usage_{};
     bool answer_queries_ = true;
     std::string output_;
     std::string answers_;

@@ -1,0 +1,152 @@
+// Whole-process figures of the zeltro command, run in a pseudo-terminal read by libvterm:
+//   - a counted feed of 32767 lines into /dev/null beside shell pipelines writing the same
+//     bytes (wall time, processor time, system calls per line under strace -c -f);
+//   - processor time used while the interactive mode waits 5 s for a key;
+//   - time from start to the end of the usage screen.
+// Usage: zeltro_pty_bench [path-to-zeltro] [runs]
+#include <e2e/terminal.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+constexpr int kLines = 32767;
+constexpr e2e::Millis kLongWait{120000};
+
+std::string g_zeltro = ZELTRO_BINARY;
+
+struct Timing {
+    double wall = 0; // seconds from spawn to exit
+    double cpu = 0;  // user + system seconds of the process (and its children)
+    int exit_code = -1;
+};
+
+double seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; }
+
+// Runs a program in an 80 x 25 pseudo-terminal until it exits.
+Timing run(const std::string& program, const std::vector<std::string>& args, const std::string& printer) {
+    e2e::Terminal term(25, 80);
+    const auto start = Clock::now();
+    if (!term.spawn({program, args, {"ZELTRO_PRN=" + printer}, {}, "", {}})) return {};
+    term.wait_for_exit(kLongWait);
+    Timing t;
+    t.wall = Seconds(Clock::now() - start).count();
+    t.cpu = seconds(term.usage().ru_utime) + seconds(term.usage().ru_stime);
+    t.exit_code = term.exit_code();
+    return t;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Summary {
+    double wall, cpu, min_wall;
+};
+
+Summary repeat_run(int runs, const std::string& program, const std::vector<std::string>& args,
+                   const std::string& printer = "/dev/null") {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        Timing t = run(program, args, printer);
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    return {median(wall), median(cpu), *std::min_element(wall.begin(), wall.end())};
+}
+
+// Calls counted by strace -c -f over one run of zeltro with the given count; -1 when strace
+// is missing. writes receives the number of write calls.
+long syscalls(int count, long& writes) {
+    if (access("/usr/bin/strace", X_OK) != 0) return -1;
+    const std::string out = e2e::scratch_path("strace");
+    run("/usr/bin/strace", {"-f", "-c", "-o", out, g_zeltro, std::to_string(count)}, "/dev/null");
+    std::ifstream in(out);
+    std::string line;
+    long total = -1;
+    writes = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.size() >= 5 && f.back() == "write") writes = std::stol(f[3]);
+        if (f.size() >= 4 && f.back() == "total") total = std::stol(f[3]);
+    }
+    unlink(out.c_str());
+    return total;
+}
+
+// Processor time (ns) the waiting interactive mode uses over wait_for.
+long long idle_cpu_ns(e2e::Millis wait_for) {
+    e2e::Terminal term(25, 80);
+    if (!term.spawn({g_zeltro, {"/I"}, {"ZELTRO_PRN=/dev/null"}, {}, "", {}})) return -1;
+    if (!term.wait_for_text("Righe avanzate: 0")) return -1;
+    auto read_ns = [&] {
+        std::ifstream in("/proc/" + std::to_string(term.pid()) + "/schedstat");
+        long long ns = -1;
+        in >> ns;
+        return ns;
+    };
+    const long long before = read_ns();
+    term.pump(wait_for);
+    const long long after = read_ns();
+    term.send("\x1b");
+    term.wait_for_exit();
+    return after - before;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc > 1) g_zeltro = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::printf("zeltro: %s, %d runs each, medians\n\n", g_zeltro.c_str(), runs);
+
+    // 1. Counted feed of 32767 lines into /dev/null.
+    const Summary feed = repeat_run(runs, g_zeltro, {std::to_string(kLines)});
+    const Summary one = repeat_run(runs, g_zeltro, {"1"});
+    const Summary bulk = repeat_run(runs, "/bin/sh", {"-c", "yes \"$(printf '.\\r')\" | head -n 32767 > /dev/null"});
+    const Summary per_line = repeat_run(
+        runs, "/usr/bin/perl", {"-e", "open(my $f, '>', '/dev/null'); $f->autoflush(1); print $f \".\\r\\n\" for 1..32767"});
+    std::printf("Counted feed of %d lines into /dev/null       wall %8.4f s  cpu %8.4f s\n", kLines, feed.wall, feed.cpu);
+    std::printf("  the same command feeding 1 line (start-up)   wall %8.4f s  cpu %8.4f s\n", one.wall, one.cpu);
+    std::printf("  shell pipeline  yes '.\\r' | head -n 32767    wall %8.4f s  cpu %8.4f s  (zeltro/pipeline %.1f)\n",
+                bulk.wall, bulk.cpu, feed.wall / bulk.wall);
+    std::printf("  perl, one write per line (same bytes)        wall %8.4f s  cpu %8.4f s  (zeltro/perl %.2f)\n",
+                per_line.wall, per_line.cpu, feed.wall / per_line.wall);
+    std::printf("  feeding time per line (32767 minus 1 line)   %.2f us\n\n",
+                (feed.wall - one.wall) / (kLines - 1) * 1e6);
+
+    long writes_many = 0, writes_one = 0;
+    const long calls_many = syscalls(kLines, writes_many);
+    const long calls_one = syscalls(1, writes_one);
+    if (calls_many >= 0 && calls_one >= 0) {
+        std::printf("System calls (strace -c -f): %ld for %d lines, %ld for 1 line -> %.3f per line (%.3f writes)\n\n",
+                    calls_many, kLines, calls_one, static_cast<double>(calls_many - calls_one) / (kLines - 1),
+                    static_cast<double>(writes_many - writes_one) / (kLines - 1));
+    } else {
+        std::printf("System calls: strace not found (apt-get install strace)\n\n");
+    }
+
+    // 2. Interactive mode waiting 5 s for a key.
+    const long long idle = idle_cpu_ns(e2e::Millis(5000));
+    std::printf("Interactive mode waiting 5 s for a key: %lld ns of processor time\n\n", idle);
+
+    // 3. Start to the end of the usage screen.
+    const Summary usage = repeat_run(runs * 4, g_zeltro, {"/?"});
+    std::printf("Start to end of the usage screen (exit):    median %.2f ms, best %.2f ms, cpu %.2f ms\n",
+                usage.wall * 1e3, usage.min_wall * 1e3, usage.cpu * 1e3);
+    return 0;
+}
