@@ -231,7 +231,7 @@ TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
     e2e::Terminal term(25, 80);
     start(term, {"/I"}, printer);
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
-    term.send("\r\r\r");
+    term.send("\r\r\x1bOM"); // the keypad's Enter counts like Enter
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 3")) << term.screen_text();
     term.send(kF1);
     term.send("ax\x1b[A"); // letters and a cursor key do nothing
@@ -287,27 +287,44 @@ TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
 
 struct CtrlCCase {
     std::vector<std::string> args;
-    std::string printer;
-    std::string wait_for;
+    std::string printer;  // empty: a scratch file, whose bytes are then checked
+    std::string wait_for; // on screen before the keys are typed
+    std::string keys;     // typed before Ctrl+C
+    std::string wait_after_keys;
+    std::string printed;  // what the scratch file holds at the end
 };
 
-void PrintTo(const CtrlCCase& c, std::ostream* os) { *os << "args " << c.args.at(0) << " printer " << c.printer; }
+void PrintTo(const CtrlCCase& c, std::ostream* os) {
+    *os << "args " << c.args.at(0) << " printer " << (c.printer.empty() ? "file" : c.printer);
+}
 
 class CtrlC : public ZeltroE2E, public ::testing::WithParamInterface<CtrlCCase> {};
 
+// Ctrl+C ends the program as in a console, and the terminal is left as it was found; lines
+// still in the printer channel's buffer reach the printer first.
 TEST_P(CtrlC, EndsTheProgramAndRestoresTheTerminal) {
     const CtrlCCase& c = GetParam();
+    const std::string printer = c.printer.empty() ? scratch("printer") : c.printer;
     e2e::Terminal term(25, 80);
-    start(term, c.args, c.printer);
+    start(term, c.args, printer);
     ASSERT_TRUE(term.wait_for_text(c.wait_for)) << term.screen_text();
+    term.send(c.keys);
+    if (!c.wait_after_keys.empty()) {
+        ASSERT_TRUE(term.wait_for_text(c.wait_after_keys)) << term.screen_text();
+    }
     term.send("\x03");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.term_signal(), SIGINT);
     EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    if (c.printer.empty()) {
+        EXPECT_EQ(e2e::read_file(printer), c.printed);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CtrlC,
-                         ::testing::Values(CtrlCCase{{"/I"}, "/dev/null", "Righe avanzate: 0"},
-                                           CtrlCCase{{"5"}, "/dev/full", kPrompt}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CtrlC,
+    ::testing::Values(CtrlCCase{{"/I"}, "/dev/null", "Righe avanzate: 0", "", "", ""},
+                      CtrlCCase{{"/I/C42"}, "", "Righe avanzate: 0", "\r\r\r", "Righe avanzate: 3", "*\r\n*\r\n*\r\n"},
+                      CtrlCCase{{"5"}, "/dev/full", kPrompt, "", "", ""}));
 
 } // namespace
