@@ -41,6 +41,9 @@ struct TerminalScript {
     std::string cursor_report = "\x1b[5;1R";
     std::vector<std::pair<int, std::string>> keys; // (pause in ms before, bytes)
     bool controlling_terminal = true;
+    std::string wait_for_output;  // the keys (and the resize) wait until this has been written
+    int resize_to_columns = 0; // when not 0, the window takes this size before the first key
+    int resize_to_rows = 0;
 };
 
 struct RunResult {
@@ -135,6 +138,7 @@ RunResult run_on_terminal(const TerminalScript& script, const std::function<void
     };
     bool answered = !script.answer_query;
     bool typed_ahead = script.typed_before_answer.empty();
+    bool resized = false;
     std::size_t next_key = 0;
     long next_key_at = -1;
     int status = 0;
@@ -150,7 +154,15 @@ RunResult run_on_terminal(const TerminalScript& script, const std::function<void
             ::write(master, answer.data(), answer.size());
             answered = true;
         }
-        if (answered && next_key < script.keys.size()) {
+        const bool ready = answered && result.terminal_output.find(script.wait_for_output) != std::string::npos;
+        if (ready && script.resize_to_columns != 0 && !resized) {
+            winsize new_size{};
+            new_size.ws_col = static_cast<unsigned short>(script.resize_to_columns);
+            new_size.ws_row = static_cast<unsigned short>(script.resize_to_rows);
+            ::ioctl(master, TIOCSWINSZ, &new_size);
+            resized = true;
+        }
+        if (ready && next_key < script.keys.size()) {
             if (next_key_at < 0) {
                 next_key_at = elapsed_ms() + script.keys[next_key].first;
             }
@@ -221,13 +233,14 @@ protected:
     std::string printer_;
 };
 
-// Writes every key read (as decimal numbers, a blank after each) until one reads 'q'.
+// Writes every key read (as decimal numbers, a blank after each) until one reads 'q'. After
+// the 0 of an extended key, a '+' says that its second code is waiting.
 void echo_keys_until_q() {
     START_UP();
     for (;;) {
         const char key = NEXT_KEY();
         CONSOLE_WRITE(static_cast<std::int32_t>(static_cast<unsigned char>(key)));
-        CONSOLE_WRITE(KEY_WAITING() ? '+' : ' ');
+        CONSOLE_WRITE(key == 0 && KEY_WAITING() ? '+' : ' ');
         if (key == 'q') {
             END_PROCESS(0);
         }
@@ -269,6 +282,36 @@ TEST_F(ProcessOnTerminal, KeysIncludingTypedAheadAndExtended) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.row(5), U"122 97 0+59 27 13 0+45 130 113");
     expect_same_modes(run.before, run.after);
+}
+
+TEST_F(ProcessOnTerminal, EscDelayFromTheEnvironment) {
+    ::setenv("ESCDELAY", "1500", 1);
+    TerminalScript script;
+    // Esc and a letter 300 ms apart: Alt+x with the longer delay (Esc, x with the usual one).
+    script.keys = {{50, "\x1b"}, {300, "x"}, {50, "q"}};
+    const RunResult run = run_on_terminal(script, echo_keys_until_q);
+    EXPECT_EQ(run.row(5), U"0+45 113");
+}
+
+TEST_F(ProcessOnTerminal, WindowSizeFollowsTheTerminal) {
+    TerminalScript script;
+    script.resize_to_columns = 30;
+    script.resize_to_rows = 8;
+    script.wait_for_output = "H40"; // the first width written after the cursor was placed
+    script.keys = {{100, "k"}};
+    const RunResult run = run_on_terminal(script, [] {
+        START_UP();
+        CONSOLE_WRITE(static_cast<std::int32_t>(CONSOLE_COLUMNS()));
+        NEXT_KEY();
+        CONSOLE_WRITE(',');
+        CONSOLE_WRITE(static_cast<std::int32_t>(CONSOLE_COLUMNS()));
+        CONSOLE_WRITE(',');
+        CONSOLE_WRITE(static_cast<std::int32_t>(CONSOLE_ROWS()));
+        PLACE_CURSOR(31, 1); // beyond the new width: ignored
+        CONSOLE_WRITE('!');
+        END_PROCESS(0);
+    });
+    EXPECT_EQ(run.row(5), U"40,30,8!");
 }
 
 TEST_F(ProcessOnTerminal, NoPositionReportStartsOnTheLastRowAndALateOneIsSwallowed) {
