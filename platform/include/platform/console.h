@@ -39,9 +39,12 @@ std::uint32_t CONSOLE_ROWS();
 // F12 134, Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82,
 // Del 83; Alt+key: the key's scan code). Enter, the keypad's included, reads 13; Esc 27.
 
-// True when a key code is ready to be read; never waits.
+// True when a key code is ready to be read; never waits. Also true between the two reads of
+// an extended key.
 bool KEY_WAITING();
-// Waits (without using the processor) for the next key and returns its code.
+// Waits (without using the processor) for the next key and returns its code. A lone Esc is
+// told from the start of a key's escape sequence by a short silence (50 ms, or the
+// milliseconds in the ESCDELAY environment variable).
 char NEXT_KEY();
 
 // ---- Printer channel LST and the I/O status --------------------------------------------
