@@ -132,6 +132,18 @@ TEST_F(ZeltroE2E, ControlBytesInAnArgumentAreShownAsGlyphs) {
     EXPECT_EQ(top_rows(term, 3), (Lines{"keep me", "Opzione sconosciuta: \u2190[2J\u2190[H\u2302\u00d3", ""}));
 }
 
+TEST_F(ZeltroE2E, ALongArgumentIsCutAndWrappedByTheConsoleRules) {
+    e2e::Terminal term(25, 80);
+    const std::string option = "/X" + std::string(298, 'y'); // cut to 255 characters
+    start(term, {option}, "/dev/null");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    const std::string shown = "Opzione sconosciuta: /X" + std::string(253, 'Y');
+    EXPECT_EQ(top_rows(term, 5), (Lines{shown.substr(0, 80), shown.substr(80, 80), shown.substr(160, 80),
+                                        shown.substr(240), ""}));
+    EXPECT_EQ(term.cursor(), (e2e::Position{4, 0}));
+}
+
 // ---- counted runs ------------------------------------------------------------------
 
 TEST_F(ZeltroE2E, CountedRunIntoAFile) {
@@ -283,6 +295,11 @@ TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
     term.send("\x1b");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    // The terminal's own line wrap, off while the program runs, is on again.
+    const std::string& out = term.output();
+    ASSERT_NE(out.rfind("\x1b[?7l"), std::string::npos);
+    ASSERT_NE(out.rfind("\x1b[?7h"), std::string::npos);
+    EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
 }
 
 struct CtrlCCase {
