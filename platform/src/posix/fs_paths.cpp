@@ -47,7 +47,7 @@ bool NATIVE_PATH(std::string_view path, std::string& native) {
         if (upper_ascii(path[0]) != kOnlyDrive) return false;
         path.remove_prefix(2);
         if (path.empty()) {
-            native = ".";
+            native.push_back('.'); // the current directory of drive C
             return true;
         }
     }
