@@ -4,7 +4,7 @@ set -euo pipefail
 build=$1 consumer=$2 cxx=$3 flags=${4:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-expected='[12][/C65][/I]'
+expected='[12][/C65][/I] root'
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 

@@ -67,6 +67,7 @@ const std::vector<KeyCase> kKeyCases = {
     {"backspace", "\x7f", {8}},
     {"ctrl+c byte", "\x03", {3}},
     {"tab", "\t", {9}},
+    {"zero byte is ctrl+2, never a lone 0", std::string("\0", 1), {0, 3}},
     // Esc and Alt
     {"lone esc", "\x1b", {27}},
     {"esc esc", "\x1b\x1b", {27, 27}},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <vterm.h>
 
 #include <chrono>
@@ -116,6 +118,7 @@ RunResult run_on_terminal(const TerminalScript& script, const std::function<void
     int err_pipe[2];
     EXPECT_EQ(::pipe(out_pipe), 0);
     EXPECT_EQ(::pipe(err_pipe), 0);
+    std::fflush(nullptr); // the child must not write out the test program's buffered output
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(master);
@@ -397,6 +400,18 @@ TEST_F(ProcessOnTerminal, NoControllingTerminal) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.standard_error, "No way to get the console handle\n");
     EXPECT_EQ(run.standard_output, "");
+}
+
+TEST_F(ProcessOnTerminal, AskingForAKeyWithoutATerminalIsNoKey) {
+    TerminalScript script;
+    script.controlling_terminal = false;
+    script.answer_query = false;
+    const RunResult run = run_on_terminal(script, [] {
+        const bool waiting = KEY_WAITING();
+        std::exit(waiting ? 5 : 6); // a library program goes on
+    });
+    EXPECT_EQ(run.exit_code, 6);
+    EXPECT_EQ(run.standard_error, "");
 }
 
 TEST_F(ProcessOnTerminal, LibraryProgramWithoutStartUpIsRestoredAtExit) {

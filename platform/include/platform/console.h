@@ -39,7 +39,7 @@ std::uint32_t CONSOLE_ROWS();
 // F12 134, Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82,
 // Del 83; Alt+key: the key's scan code). Enter, the keypad's included, reads 13; Esc 27.
 
-// True when a key code is ready to be read; never waits. Also true between the two reads of
+// True when a key code is ready to be read; never waits. Without a terminal it is false. Also true between the two reads of
 // an extended key.
 bool KEY_WAITING();
 // Waits (without using the processor) for the next key and returns its code. A lone Esc is

@@ -57,17 +57,17 @@ void write_statement(std::string_view first, std::string_view second = {}) {
 
 } // namespace
 
-void ensure_console() {
+namespace {
+
+// Binds the console when there is a terminal: raw mode, the window's size, and where the
+// cursor stands. Returns how opening the terminal went.
+terminal::OpenResult bind_console() {
     if (g_bound) {
-        return;
+        return terminal::OpenResult::ok;
     }
-    switch (terminal::open()) {
-    case terminal::OpenResult::no_terminal:
-        fail_without_console(kNoConsole);
-    case terminal::OpenResult::no_size:
-        fail_without_console(kNoBufferInfo);
-    case terminal::OpenResult::ok:
-        break;
+    const terminal::OpenResult result = terminal::open();
+    if (result != terminal::OpenResult::ok) {
+        return result;
     }
     g_bound = true;
     model_resize(g_model, terminal::columns(), terminal::rows());
@@ -77,7 +77,23 @@ void ensure_console() {
     g_model.column = column;
     g_model.row = row;
     model_resize(g_model, g_model.columns, g_model.rows); // keeps a stray report inside
+    return terminal::OpenResult::ok;
 }
+
+} // namespace
+
+void ensure_console() {
+    switch (bind_console()) {
+    case terminal::OpenResult::no_terminal:
+        fail_without_console(kNoConsole);
+    case terminal::OpenResult::no_size:
+        fail_without_console(kNoBufferInfo);
+    case terminal::OpenResult::ok:
+        break;
+    }
+}
+
+bool console_available() { return bind_console() == terminal::OpenResult::ok; }
 
 void console_forget_terminal_cursor() { g_model.terminal_known = false; }
 

@@ -9,6 +9,10 @@ namespace platform {
 // and exit code 1.
 void ensure_console();
 
+// Binds the console like ensure_console when there is a terminal; without one it answers
+// false and leaves the process alone (a library program asking for keys without a terminal).
+bool console_available();
+
 // Another writer (the screen layer) moved the terminal's cursor: the next console write
 // places it again before writing.
 void console_forget_terminal_cursor();

@@ -13,6 +13,10 @@ constexpr char kEsc = '\x1b';
 constexpr std::uint8_t kEscKey = 27;
 constexpr std::uint8_t kEnterKey = 13;
 constexpr std::uint8_t kBackspaceKey = 8;
+// A zero byte (Ctrl+Space, Ctrl+@) is the PC's Ctrl+2: an extended key with the scan code of
+// the 2 key. Reading it as a plain 0 would break the rule that a 0 is always followed by a
+// second code, and a caller would wait for a second code that never comes.
+constexpr std::uint8_t kCtrl2ScanCode = 3;
 constexpr std::size_t kLongestSequence = 32; // longer "sequences" are noise, dropped whole
 
 struct NumberedKey {
@@ -329,6 +333,9 @@ DecodedKey decode_key(std::string_view bytes, bool no_more_bytes) {
     }
     if (first == 0x7F) {
         return make(DecodeKind::key, 1, kBackspaceKey);
+    }
+    if (first == 0) {
+        return make(DecodeKind::extended_key, 1, kCtrl2ScanCode);
     }
     if (first >= 0x80) {
         return decode_utf8_key(bytes, no_more_bytes);

@@ -130,7 +130,9 @@ void add_typed_ahead(std::string_view bytes) { append_input(bytes.data(), bytes.
 void expect_late_cursor_report() { g_swallow_cursor_report = true; }
 
 bool KEY_WAITING() {
-    ensure_console();
+    if (!console_available()) {
+        return false; // no terminal: no key will ever come, and asking must not end the process
+    }
     if (g_key_pending) {
         return true;
     }

@@ -1,4 +1,5 @@
-// A user of the installed library: cuts a text into options and prints them.
+// A user of the installed library: cuts a text into options, then asks the file system (so
+// the platform layer links too) whether the root is a directory.
 #include <nuvel32/nuvel32.h>
 
 #include <cstdio>
@@ -11,6 +12,6 @@ int main() {
         std::printf("[%.*s]", static_cast<int>(head.size()), head.data());
         text = tail;
     }
-    std::printf("\n");
+    std::printf("%s\n", ISDIR("C:\\") ? " root" : " no root");
     return 0;
 }
