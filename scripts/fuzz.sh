@@ -15,13 +15,21 @@ cmake --build --preset fuzz
 
 for target in build/fuzz/fuzz/*_fuzz; do
     name=$(basename "$target" _fuzz)
-    seeds=fuzz/corpus/$name
+    # libFuzzer writes new inputs into the first folder it is given, so the seeds (absolute
+    # paths: a target may change its current directory) always come second.
+    seeds=$PWD/fuzz/corpus/$name
     if [ -n "$seconds" ]; then
-        work=build/fuzz-corpus/$name
-        mkdir -p "$work"
+        work=$PWD/build/fuzz-corpus/$name
+    else
+        work=$(mktemp -d)
+    fi
+    mkdir -p "$work"
+    if [ -n "$seconds" ]; then
         "$target" -max_total_time="$seconds" -max_len=600 -timeout=10 "$work" "$seeds"
     else
-        "$target" -runs="$runs" -max_len=600 -timeout=10 -seed=1 "$seeds" 2>&1 | tail -n 1
+        printf '%-14s ' "$name"
+        "$target" -runs="$runs" -max_len=600 -timeout=10 -seed=1 "$work" "$seeds" 2>&1 | tail -n 1
+        rm -rf "$work"
     fi
 done
 echo "fuzzing: every target ran clean"
