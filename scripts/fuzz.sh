@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each over its seed corpus.
+# and runs each over its starting corpus (fuzz/corpus/<target>).
 #   scripts/fuzz.sh            a short fixed run of every target (part of the test command)
 #   scripts/fuzz.sh 600        every target for 600 seconds, new inputs kept in build/fuzz-corpus
 set -euo pipefail
@@ -15,7 +15,7 @@ cmake --build --preset fuzz
 
 for target in build/fuzz/fuzz/*_fuzz; do
     name=$(basename "$target" _fuzz)
-    # libFuzzer writes new inputs into the first folder it is given, so the seeds (absolute
+    # libFuzzer writes new inputs into the first folder it is given, so the starting inputs (absolute
     # paths: a target may change its current directory) always come second.
     seeds=$PWD/fuzz/corpus/$name
     if [ -n "$seconds" ]; then

@@ -516,9 +516,9 @@ bool record_subdirectories(const ShortString& prefix, platform::RecordHandle& li
     return true;
 }
 
-// Reads a waiting key; true when it is Escape. Without a console no key can be waiting.
-bool escape_pressed(bool console) {
-    if (!console || !platform::KEY_WAITING()) return false;
+// Reads a waiting key; true when it is Escape. Without a terminal no key is ever waiting.
+bool escape_pressed() {
+    if (!platform::KEY_WAITING()) return false;
     char key = platform::NEXT_KEY();
     if (key == kEscapeKey) return true;
     if (key == kExtendedKey) platform::NEXT_KEY();
@@ -534,9 +534,8 @@ std::uint8_t SUBDIR(ShortString directory, ShortString list_file) {
     if (as_directory_prefix(start) && !record_subdirectories(start, list.handle)) return kListFileFault;
 
     const ShortString zero(std::string_view("\0", 1));
-    const bool console = platform::CONSOLE_PRESENT();
     for (std::uint32_t index = 0;; ++index) {
-        if (escape_pressed(console)) return kStopped;
+        if (escape_pressed()) return kStopped;
         bool at_end = false;
         if (!platform::RECORD_SEEK(list.handle, index) || !platform::RECORD_AT_END(list.handle, at_end))
             return kListFileFault;

@@ -1,5 +1,5 @@
 // The search, count and replace routines against straightforward references that try every
-// position, over many random texts from a small alphabet holding "?" (fixed seed, so a
+// position, over many random texts from a small alphabet holding "?" (fixed start value, so a
 // failure repeats).
 #include <nuvel32/strings.h>
 
@@ -28,7 +28,7 @@ using namespace reference;
 // standard library.
 class Draw {
 public:
-    explicit Draw(std::uint32_t seed) : engine_(seed) {}
+    explicit Draw(std::uint32_t start) : engine_(start) {}
 
     int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
 
