@@ -53,8 +53,8 @@ constexpr std::array<ErrorStatus, 13> kOpenErrors = {{
     {EISDIR, 5},       //
     {EBUSY, 5},        //
     {EROFS, 150},      // write protected
-    {ENXIO, 152},      // device not ready
-    {ENODEV, 152},     //
+    {ENXIO, kDeviceNotReady}, // device not ready (also a FIFO with no reader)
+    {ENODEV, kDeviceNotReady},
     {EIO, 162},        // general failure
 }};
 constexpr std::uint16_t kOtherOpenError = 5;
