@@ -8,13 +8,21 @@ namespace nuvel32 {
 
 namespace {
 
-constexpr std::int64_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+constexpr std::int32_t kHalfDay = kHundredthsPerDay / 2;
 
-// Hundredths from reading `from` to reading `to` of the time of day, going forward
-// through midnight when `to` is the smaller.
-std::int64_t forward_distance(std::int32_t from, std::int32_t to) {
-    std::int64_t d = (std::int64_t{to} - from) % kHundredthsPerDay;
+// Hundredths from reading `from` to reading `to` of the time of day, taken modulo one day,
+// so that a reading past midnight counts forward from one before it.
+std::int32_t distance(std::int32_t from, std::int32_t to) {
+    std::int32_t d = (to - from) % kHundredthsPerDay;
     return d < 0 ? d + kHundredthsPerDay : d;
+}
+
+// Polls the clock until a reading lies more than n hundredths past the first one.
+void wait_past(std::int32_t n) {
+    const std::int32_t start = TIME100();
+    while (distance(start, TIME100()) <= n) {
+    }
 }
 
 } // namespace
@@ -25,15 +33,14 @@ std::int32_t TIME100() {
     return ((hour * 3600 + minute * 60) + second) * 100 + hundredths;
 }
 
-// The distances are summed reading by reading, so waits of a day or more end as well.
+// A distance modulo one day stays below a day, and one near it may be passed over, so a
+// wait of more than half a day is waited in half-day pieces.
 void DELAY2(std::int32_t waiting_time) {
-    std::int32_t previous = TIME100();
-    std::int64_t elapsed = 0;
-    do {
-        std::int32_t now = TIME100();
-        elapsed += forward_distance(previous, now);
-        previous = now;
-    } while (elapsed <= waiting_time);
+    while (waiting_time > kHalfDay) {
+        wait_past(kHalfDay);
+        waiting_time -= kHalfDay;
+    }
+    wait_past(waiting_time);
 }
 
 void TAST_VUOTA() {

@@ -52,7 +52,8 @@ TEST_F(Clock, Delay2WaitsUntilTheClockMovedOnByMoreThanAsked) {
         {"ending exactly at midnight", 23, 59, 59, 0, 1, 99, 101},
         {"clock set forward past the wait", 12, 0, 0, 0, 20000, 1000, 2},
         {"clock set back", 12, 0, 0, 0, kDay - 100, 1000, 2},
-        {"longer than a day", 23, 0, 0, 0, 1000, 8640050, 8642},
+        {"a day less one hundredth: half-day pieces", 23, 0, 0, 0, 1000, 8639999, 8643},
+        {"longer than a day", 23, 0, 0, 0, 1000, 8640050, 8646},
     };
     for (const auto& c : cases) {
         fake::set_time(c.h, c.m, c.s, c.hs);
@@ -61,6 +62,32 @@ TEST_F(Clock, Delay2WaitsUntilTheClockMovedOnByMoreThanAsked) {
         DELAY2(c.wait);
         EXPECT_EQ(fake::clock_readings(), c.readings) << c.what;
         EXPECT_EQ(fake::clock_now(), (start + c.readings * std::uint64_t{c.step}) % kDay) << c.what;
+    }
+}
+
+// The clock runs on by one hundredth per reading and is set once during a wait of 500: the
+// wait measures from its first reading, so a small change only moves its end, while a
+// change by more than what is left (forward) or past the start (back) ends it at once.
+TEST_F(Clock, Delay2MeasuresFromItsFirstReadingWhenTheClockIsSet) {
+    struct Case {
+        const char* what;
+        std::size_t after_reading;
+        std::int32_t change;
+        std::size_t readings;
+    };
+    const Case cases[] = {
+        {"set back a little: the wait runs longer", 201, -100, 602},
+        {"set back to the start", 201, -200, 702},
+        {"set back past the start", 101, -300, 102},
+        {"set forward a little: the wait ends earlier", 101, 200, 302},
+        {"set forward past the end", 101, 450, 102},
+    };
+    for (const auto& c : cases) {
+        fake::set_time(12, 0, 0, 0);
+        fake::set_clock_step(1);
+        fake::set_clock_after(c.after_reading, c.change);
+        DELAY2(500);
+        EXPECT_EQ(fake::clock_readings(), c.readings) << c.what;
     }
 }
 

@@ -11,11 +11,12 @@ namespace nuvel32 {
 // Hundredths of a second since the last local midnight, 0 to 8639999.
 std::int32_t TIME100();
 
-// Busy-waits (polling TIME100 without pause) until the clock has moved on by more than
-// waiting_time hundredths. The distance between successive readings is taken modulo one
-// day, so a wait runs across midnight for as long as asked; a wait of 0 ends at the next
-// change of the clock, a negative one after one reading. Setting the clock forward by
-// more than the waiting time, or back, ends the wait at once.
+// Busy-waits (polling TIME100 without pause) until a reading lies more than waiting_time
+// hundredths past the first one. The distance is taken modulo one day, so a wait runs
+// across midnight for as long as asked; a wait of 0 ends at the next change of the clock,
+// a negative one after one reading. Setting the clock during a wait moves its end: forward
+// by more than what is left, or back past the start, ends it at once. Waits of more than
+// half a day are waited in half-day pieces, so that they end as well.
 void DELAY2(std::int32_t waiting_time);
 
 // Discards every key press that is already waiting (both codes of an extended key);
