@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"2147483647"}, too_large("2147483647"), 1, ""},
                       Case{{"-2147483648"}, too_large("-2147483648"), 1, ""},
                       Case{{"$FFFFFFFF"}, too_large("$FFFFFFFF"), 1, ""},
+                      // a number, but not plain decimal: zero in another base, a sign before a base
+                      Case{{"%0"}, too_large("%0"), 1, ""}, Case{{"$0"}, too_large("$0"), 1, ""},
+                      Case{{"-$5"}, too_large("-$5"), 1, ""}, Case{{" +7"}, too_large(" +7"), 1, ""},
                       Case{{"2147483648"}, unknown("2147483648"), 1, ""},
                       Case{{"-2147483649"}, unknown("-2147483649"), 1, ""},
                       Case{{"99999999999"}, unknown("99999999999"), 1, ""},
@@ -86,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"7 "}, unknown("7 "), 1, ""}, Case{{"+"}, unknown("+"), 1, ""},
                       Case{{"-"}, unknown("-"), 1, ""}, Case{{"$"}, unknown("$"), 1, ""},
                       Case{{"%2"}, unknown("%2"), 1, ""}, Case{{"abc"}, unknown("ABC"), 1, ""},
+                      // one sign at most, straight before the base mark or the digits
+                      Case{{"- 5"}, unknown("- 5"), 1, ""}, Case{{"+-5"}, unknown("+-5"), 1, ""},
+                      Case{{"--5"}, unknown("--5"), 1, ""}, Case{{"$-5"}, unknown("$-5"), 1, ""},
+                      Case{{"0x10"}, unknown("0X10"), 1, ""}, Case{{"/C%"}, unknown("/C%"), 1, ""},
+                      Case{{"/C-0"}, unknown("/C-0"), 1, ""}, Case{{"/C65 "}, unknown("/C65 "), 1, ""},
+                      Case{{"/c\xe9"}, unknown("/C\xe9"), 1, ""},
                       // only a to z are upper-cased; other bytes stay as they are
                       Case{{"5\xe0"}, unknown("5\xe0"), 1, ""},
                       Case{{"/C4294967296"}, unknown("/C4294967296"), 1, ""},
@@ -99,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"/C065"}, mark_too_large("/C065"), 1, ""},
                       Case{{"/C$41"}, mark_too_large("/C$41"), 1, ""},
                       Case{{"/C 65"}, mark_too_large("/C 65"), 1, ""},
+                      Case{{"/C\t65"}, mark_too_large("/C\t65"), 1, ""},
+                      Case{{"/C%101"}, mark_too_large("/C%101"), 1, ""},
+                      Case{{"/C$0"}, mark_too_large("/C$0"), 1, ""},
+                      Case{{"/C +65"}, mark_too_large("/C +65"), 1, ""},
                       Case{{"/C256"}, mark_too_large("/C256"), 1, ""},
                       Case{{"/C300"}, mark_too_large("/C300"), 1, ""},
                       Case{{"10/c300"}, mark_too_large("/C300"), 1, ""},

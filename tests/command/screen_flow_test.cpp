@@ -36,6 +36,10 @@ TEST_F(CommandTest, UsageScreenFromColumnOne) {
     expected.resize(25);
     EXPECT_EQ(fake::screen(), expected);
     expect_cursor(1, 13);
+    // Byte for byte: no blank is written after the last word of a line.
+    std::string bytes;
+    for (const std::string& line : kUsage) bytes += line + "\r\n";
+    EXPECT_EQ(fake::console_output(), bytes);
 }
 
 TEST_F(CommandTest, UsageScreenFromMidLineEndsThatLineFirst) {
@@ -95,6 +99,9 @@ TEST_F(CommandTest, InteractiveEscAtOnceFeedsNothing) {
     EXPECT_EQ(run({"/i"}), 0);
     EXPECT_EQ(top_rows(7), (Lines{"$", "", kInvio, kEscLine, "", "Righe avanzate: 0", ""}));
     expect_cursor(18, 6);
+    // The bytes as written: the counter is wiped with six blanks and written anew in place.
+    EXPECT_EQ(fake::console_output(),
+              "$ \r\n\r\n" + kInvio + "\r\n" + kEscLine + "\r\n\r\nRighe avanzate: 0      0");
     EXPECT_EQ(fake::printer_bytes(), "");
 }
 

@@ -236,6 +236,24 @@ TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
     EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
+// Lines into a file stay in the channel's buffer until the end; when the file then refuses
+// them (here: a file size limit of 0), the close fails and the run ends with the report and
+// 217 instead of its own exit code.
+TEST_F(ZeltroE2E, PrinterBytesRefusedAtTheCloseGiveTheReportAnd217) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    std::vector<std::string> shell_args{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$@\"", "sh", ZELTRO_BINARY, "3"};
+    e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}};
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(term.row(0), "fatto.");
+    EXPECT_EQ(term.row(1).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
+    EXPECT_EQ(term.row(2), "Disk Full");
+    EXPECT_EQ(e2e::read_file(printer), "");
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
 // ---- interactive mode --------------------------------------------------------------
 
 TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
