@@ -77,6 +77,19 @@ TEST_F(ZeltroE2E, UsageScreenFromAFreshPrompt) {
     EXPECT_EQ(term.cursor(), (e2e::Position{12, 0}));
 }
 
+// A terminal shorter than the usage screen scrolls by the console's rules: what stays is
+// the end of the screen, each line whole, with the cursor on the empty last row.
+TEST_F(ZeltroE2E, UsageScreenScrollsAShortTerminal) {
+    e2e::Terminal term(6, 80);
+    start_after(term, "$ zeltro /?", {"/?"}, "/dev/null");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    Lines expected(kUsage.end() - 5, kUsage.end());
+    expected.push_back("");
+    EXPECT_EQ(term.screen(), expected);
+    EXPECT_EQ(term.cursor(), (e2e::Position{5, 0}));
+}
+
 TEST_F(ZeltroE2E, UsageScreenFromMidLine) {
     e2e::Terminal term(25, 80);
     start_after(term, "$ zeltro /?", {"/?"}, "/dev/null");
@@ -278,6 +291,23 @@ TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
     EXPECT_EQ(term.cursor(), (e2e::Position{4, 17}));
     EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 4));
     EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
+// On the last row of a short terminal the counter line comes after the screen has scrolled,
+// and the counter is still written in place on that row.
+TEST_F(ZeltroE2E, InteractiveCounterOnTheLastRowOfAShortTerminal) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(4, 80);
+    start_after(term, "$ ", {"/I"}, printer);
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    term.send("\r\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 2")) << term.screen_text();
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(term.screen(), (Lines{kInvio, expected::kEscLine, "", "Righe avanzate: 2"}));
+    EXPECT_EQ(term.cursor(), (e2e::Position{3, 17}));
+    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 2));
 }
 
 TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
