@@ -250,12 +250,12 @@ TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
 }
 
 // Lines into a file stay in the channel's buffer until the end; when the file then refuses
-// them (here: a file size limit of 0), the close fails and the run ends with the report and
-// 217 instead of its own exit code.
+// them (here: a file size limit of 0, whose signal the command must not die of), the close
+// fails and the run ends with the report and 217 instead of its own exit code.
 TEST_F(ZeltroE2E, PrinterBytesRefusedAtTheCloseGiveTheReportAnd217) {
     const std::string printer = scratch("printer");
     e2e::Terminal term(25, 80);
-    std::vector<std::string> shell_args{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$@\"", "sh", ZELTRO_BINARY, "3"};
+    std::vector<std::string> shell_args{"-c", "ulimit -f 0; exec \"$@\"", "sh", ZELTRO_BINARY, "3"};
     e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}};
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();

@@ -206,6 +206,7 @@ std::uint16_t printer_open(const char* path, bool create) {
     g_buffered = 0;
     g_fd = fd;
     ::signal(SIGPIPE, SIG_IGN); // a reader gone away refuses the line instead of killing us
+    ::signal(SIGXFSZ, SIG_IGN); // so does a file grown to the size limit (EFBIG)
     terminal::set_signal_flush(printer_flush_from_signal);
     if (!exit_hook_installed) {
         exit_hook_installed = true;
