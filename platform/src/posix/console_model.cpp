@@ -15,12 +15,6 @@ constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
 constexpr char kBell = 7;
 
-void append_number(std::string& out, std::uint32_t value) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
 void move_terminal_cursor(ConsoleModel& model, std::string& out, std::uint32_t column,
                           std::uint32_t row) {
     if (model.terminal_known && model.terminal_column == column && model.terminal_row == row) {
@@ -108,6 +102,12 @@ void model_resize(ConsoleModel& model, std::uint32_t columns, std::uint32_t rows
     model.column = std::min(model.column, model.columns);
     model.row = std::min(model.row, model.rows);
     model.terminal_known = false;
+}
+
+void append_number(std::string& out, std::uint32_t value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
 }
 
 void append_cursor_move(std::string& out, std::uint32_t column, std::uint32_t row) {

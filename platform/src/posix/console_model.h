@@ -42,6 +42,9 @@ void model_resize(ConsoleModel& model, std::uint32_t columns, std::uint32_t rows
 // Appends the terminal's cursor position command for `column`, `row` (1-based).
 void append_cursor_move(std::string& out, std::uint32_t column, std::uint32_t row);
 
+// Appends value in decimal, as terminal sequences write their numbers.
+void append_number(std::string& out, std::uint32_t value);
+
 } // namespace platform
 
 #endif

@@ -1,6 +1,7 @@
 // The refresh encoder of the screen layer (see screen_writer.h).
 #include "screen_writer.h"
 
+#include "console_model.h"
 #include "glyphs.h"
 
 #include <algorithm>
@@ -28,12 +29,6 @@ constexpr int kBrightTextBase = 90;
 constexpr int kBackBase = 40;
 constexpr int kBlink = 5;
 constexpr int kBlinkOff = 25;
-
-void append_number(std::string& out, std::uint32_t n) {
-    char digits[12];
-    auto result = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
-}
 
 // CSI n <final>, leaving out an n of 1, which every terminal takes as the default.
 void append_csi(std::string& out, std::uint32_t n, char final_byte) {
