@@ -28,7 +28,7 @@ for target in build/fuzz/fuzz/*_fuzz; do
         "$target" -max_total_time="$seconds" -max_len=600 -timeout=10 "$work" "$seeds"
     else
         printf '%-14s ' "$name"
-        "$target" -runs="$runs" -max_len=600 -timeout=10 -seed=1 "$work" "$seeds" 2>&1 | tail -n 1
+        "$target" -runs="$runs" -max_len=600 -timeout=10 "$work" "$seeds" 2>&1 | tail -n 1
         rm -rf "$work"
     fi
 done
