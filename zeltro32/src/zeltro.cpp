@@ -130,13 +130,7 @@ bool feed_line() {
 
 // Counted mode's key check between lines: one key at most, Esc stops the run.
 void check_for_esc() {
-    if (!platform::KEY_WAITING()) return;
-    char key = platform::NEXT_KEY();
-    if (key == kExtendedKey) {
-        (void)platform::NEXT_KEY();
-        return;
-    }
-    if (key == kEsc) ERR(kStoppedByUser);
+    if (platform::KEY_WAITING() && next_key_upper() == kEsc) ERR(kStoppedByUser);
 }
 
 void write_counter_line() {
