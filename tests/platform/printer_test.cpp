@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -71,6 +73,99 @@ TEST_F(PrinterChannel, RegularFileCollectsLinesIn256ByteBlocks) {
     EXPECT_EQ(TAKE_IO_STATUS(), 0);
     EXPECT_EQ(printer_close(), 0);
     EXPECT_EQ(read_file(file), lines('.', 85) + lines('*', 1) + lines('\0', 1));
+}
+
+// A limit on the size of the files this process writes (a file system filling up, without
+// needing one), put back as it was when the test ends. The channel ignores SIGXFSZ, so a
+// write past the limit fails with EFBIG after writing what fits.
+class FileSizeLimit {
+public:
+    FileSizeLimit() { ::getrlimit(RLIMIT_FSIZE, &saved_); }
+    ~FileSizeLimit() { lift(); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    void set(rlim_t bytes) {
+        rlimit limit = saved_;
+        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    void lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// The line numbered index: a mark that changes from line to line, so that a line lost, fed
+// twice or out of order shows in the file.
+char mark_of(int index) { return static_cast<char>('a' + index % 26); }
+
+std::string marked_lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += mark_of(i);
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Where two printer files part, for a short failure message instead of kilobytes of text.
+std::string first_difference(const std::string& actual, const std::string& expected) {
+    const auto diverge = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (diverge.first == actual.end() && diverge.second == expected.end()) return "none";
+    return "at byte " + std::to_string(diverge.first - actual.begin()) + " of " + std::to_string(actual.size()) +
+           " (expected " + std::to_string(expected.size()) + ")";
+}
+
+// A file that fills up while lines go out, with Retries in between: every line is either
+// taken (the caller counts it) or refused whole (the caller feeds it again), and the file
+// ends up holding exactly the taken lines, whole and in order. Limits around the 256-byte
+// hand-overs and lines split by the limit are covered.
+TEST_F(PrinterChannel, FileThatFillsUpHoldsExactlyTheTakenLines) {
+    constexpr int kLines = 1200;
+    for (rlim_t first_limit : {0, 1, 2, 255, 256, 257, 1000, 1024}) {
+        SCOPED_TRACE("limit " + std::to_string(first_limit));
+        const std::string file = path("full");
+        FileSizeLimit limit;
+        // Each stage: the space the file has, then lines fed until one is refused.
+        const rlim_t stages[] = {first_limit, first_limit, first_limit + 301, RLIM_INFINITY};
+        ASSERT_EQ(printer_open(file.c_str(), true), 0);
+        int taken = 0;
+        int refusals = 0;
+        for (rlim_t space : stages) {
+            limit.set(space);
+            while (taken < kLines) {
+                PRINTER_LINE(mark_of(taken)); // after a refusal: the same line again
+                if (TAKE_IO_STATUS() != 0) {
+                    ++refusals;
+                    break;
+                }
+                ++taken;
+            }
+            const std::string written = read_file(file);
+            EXPECT_LE(written.size(), space);
+            const std::string in_order = marked_lines(kLines).substr(0, written.size());
+            EXPECT_EQ(first_difference(written, in_order), "none");
+        }
+        EXPECT_EQ(taken, kLines);
+        EXPECT_EQ(refusals, 3); // the first limit twice, then the wider one
+        EXPECT_EQ(printer_close(), 0);
+        EXPECT_EQ(first_difference(read_file(file), marked_lines(kLines)), "none");
+    }
+}
+
+// The bytes still buffered at the close that the file will not take: the close reports it.
+TEST_F(PrinterChannel, CloseThatCannotHandOverTheRestFails) {
+    const std::string file = path("full");
+    FileSizeLimit limit;
+    limit.set(1000);
+    ASSERT_EQ(printer_open(file.c_str(), true), 0);
+    for (int i = 0; i < 340; ++i) { // 1020 bytes: three blocks go out, 252 bytes wait
+        PRINTER_LINE(mark_of(i));
+        ASSERT_EQ(TAKE_IO_STATUS(), 0) << i;
+    }
+    EXPECT_EQ(read_file(file).size(), 768U);
+    EXPECT_EQ(printer_close(), 101);
+    EXPECT_EQ(read_file(file), marked_lines(340).substr(0, 1000));
 }
 
 TEST_F(PrinterChannel, ExistingFileIsTruncatedAndNewOneCreated) {

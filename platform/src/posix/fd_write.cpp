@@ -8,22 +8,22 @@
 
 namespace platform {
 
-bool write_fully(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+std::size_t write_prefix(int fd, const char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size - written);
         if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
+            written += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, -1);
         } else {
-            return false;
+            break;
         }
     }
-    return true;
+    return written;
 }
 
 } // namespace platform

@@ -7,9 +7,15 @@
 
 namespace platform {
 
-// Writes every byte, going on after interruptions and short writes and waiting when the
-// descriptor is non-blocking and full. False on any other error. Async-signal-safe.
-bool write_fully(int fd, const char* data, std::size_t size);
+// Writes as many of the bytes as the descriptor takes, going on after interruptions and
+// short writes and waiting when it is non-blocking and full. Returns how many were written
+// before an error stopped it (size when none did). Async-signal-safe.
+std::size_t write_prefix(int fd, const char* data, std::size_t size);
+
+// Writes every byte as write_prefix does; false when an error left some unwritten.
+inline bool write_fully(int fd, const char* data, std::size_t size) {
+    return write_prefix(fd, data, size) == size;
+}
 
 inline bool write_fully(int fd, std::string_view bytes) {
     return write_fully(fd, bytes.data(), bytes.size());

@@ -65,11 +65,16 @@ bool g_is_device = false;
 char g_buffer[kBufferSize];
 volatile std::size_t g_buffered = 0;
 
-// The buffer to the file; false when refused. Emptied either way.
+// Hands the buffer to the file. Bytes the file did not take (a full disk, a size limit)
+// move to the front and stay buffered, to go out first at the next hand-over: nothing a
+// line was counted for is ever dropped. True when the buffer is empty afterwards.
 bool hand_over_buffer() {
     const std::size_t count = g_buffered;
-    g_buffered = 0;
-    return count == 0 || write_fully(g_fd, g_buffer, count);
+    const std::size_t taken = write_prefix(g_fd, g_buffer, count);
+    g_buffered = 0; // a signal arriving during the move hands over nothing rather than a mix
+    std::memmove(g_buffer, g_buffer + taken, count - taken);
+    g_buffered = count - taken;
+    return taken == count;
 }
 
 // A device takes each line with one write; a short or failed write refuses the line.
@@ -83,14 +88,24 @@ void write_line_to_device(const char* line, std::size_t size) {
     }
 }
 
-void buffer_bytes(const char* bytes, std::size_t size) {
+// Puts a line into the buffer, handing the buffer over each time it is full. The line goes
+// in whole or not at all: when the file takes none of a full buffer, the bytes of the line
+// already put in are taken back and the line is refused (101), so that feeding it again
+// after a Retry puts it in once. Those bytes are still there to take back, because a line
+// is shorter than the buffer: the file takes bytes from the front, and had it taken any of
+// the line's, the buffer would have room.
+void buffer_line(const char* line, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
-        g_buffer[g_buffered] = bytes[i];
-        g_buffered = g_buffered + 1;
-        if (g_buffered == kBufferSize && !hand_over_buffer()) {
-            set_io_status(kWriteFailed);
-            return;
+        if (g_buffered == kBufferSize) {
+            hand_over_buffer();
+            if (g_buffered == kBufferSize) {
+                g_buffered = g_buffered - i;
+                set_io_status(kWriteFailed);
+                return;
+            }
         }
+        g_buffer[g_buffered] = line[i];
+        g_buffered = g_buffered + 1;
     }
 }
 
@@ -250,7 +265,7 @@ void PRINTER_LINE(char c) {
     if (g_is_device) {
         write_line_to_device(line, sizeof line);
     } else {
-        buffer_bytes(line, sizeof line);
+        buffer_line(line, sizeof line);
     }
 }
 
