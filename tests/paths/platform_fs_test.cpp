@@ -111,6 +111,23 @@ TEST_F(Platform, SearchMatchesWildcards) {
     EXPECT_EQ(names(search("", every)), S{});
 }
 
+// A native name holding a backslash cannot be written in the drive form, where it would
+// read as a path: no listing reports it, and a current directory below one is not told.
+TEST_F(Platform, NamesWithABackslashAreLeftOut) {
+    make_file("a\\b");
+    make_dirs("..\\up");
+    make_file("plain");
+    using S = std::set<std::string>;
+    EXPECT_EQ(names(search(win("*.*"), platform::SearchKinds::kEverything)), (S{".", "..", "plain"}));
+    EXPECT_EQ(names(search(win("*"), platform::SearchKinds::kFilesOnly)), (S{"plain"}));
+    EXPECT_EQ(names(search(win("a?b"), platform::SearchKinds::kEverything)), S{});
+
+    make_dirs("..\\up/inner");
+    enter("..\\up/inner");
+    EXPECT_EQ(platform::CURRENT_DIRECTORY(), R"(C:\)");
+    EXPECT_EQ(platform::DRIVE_DIRECTORY('C'), R"(C:\)");
+}
+
 TEST_F(Platform, SearchReportsAttributesAndSizes) {
     make_file("file", 12);
     make_file(".hidden");

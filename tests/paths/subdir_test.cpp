@@ -58,7 +58,7 @@ std::vector<std::string> breadth_first(const std::string& native_start, const st
             if (it->symlink_status().type() != fs::file_type::directory) continue;
             const std::string name = it->path().filename().string();
             const std::string path = shown + name;
-            if (path.size() > 255) continue;
+            if (path.size() > 255 || name.find('\\') != std::string::npos) continue;
             result.push_back(path);
             queue.emplace_back(it->path().string(), path + "\\");
         }
@@ -183,6 +183,20 @@ TEST_F(Subdir, PathsLongerThan255AreNeitherRecordedNorWalked) {
     const std::size_t fitting = (255 - (win("tree").size() + 1) + 1) / 51; // levels that fit
     EXPECT_EQ(records.size(), fitting + 1);
     for (const auto& path : records) EXPECT_LE(path.size(), 255u);
+}
+
+// A backslash inside a native name would read back as separators: a directory named
+// "..\outside" in the tree must not lead the walk out of it.
+TEST_F(Subdir, NamesWithABackslashAreNeitherRecordedNorWalked) {
+    make_dirs("outside/secret");
+    make_dirs("tree/A");
+    make_dirs("tree/..\\outside");
+    make_dirs("tree/A/..\\..\\..\\outside");
+    make_dirs("tree/A/B\\C");
+    ASSERT_EQ(nuvel32::SUBDIR(ss(win("tree")), ss(list_win_)), 0);
+    const std::string d = win("tree") + "\\";
+    EXPECT_EQ(read_list(list_), (std::vector<std::string>{d + "A"}));
+    EXPECT_EQ(read_list(list_), breadth_first(native("tree"), d));
 }
 
 TEST_F(Subdir, ADirectoryThatCannotBeEnteredIsListedButNotWalked) {

@@ -1,7 +1,9 @@
-// Pieces shared by the POSIX file-system sources: how a native entry reads as attributes.
+// Pieces shared by the POSIX file-system sources: how a native entry reads as attributes,
+// and which native names can be written in the drive form at all.
 #ifndef PLATFORM_POSIX_FS_COMMON_H
 #define PLATFORM_POSIX_FS_COMMON_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +14,15 @@ namespace platform::fs_common {
 inline char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+constexpr std::size_t kLongestName = 255;
+
+// True for a native name that the drive form can hold: at most 255 characters and no
+// backslash. A backslash inside a name would read back as separators, so that a directory
+// named "..\..\etc" would lead out of the tree that holds it; such names are never shown.
+inline bool fits_drive_form(std::string_view name) {
+    return name.size() <= kLongestName && name.find('\\') == std::string_view::npos;
+}
 
 // True for a name that lists as hidden: it begins with a dot and is not "." or "..".
 inline bool is_hidden_name(std::string_view name) {

@@ -56,9 +56,13 @@ bool NATIVE_PATH(std::string_view path, std::string& native) {
     return true;
 }
 
+// A current directory below a name holding a backslash cannot be told in the drive form:
+// written there it would name another directory, so it reads as the root, as one that
+// cannot be read at all does.
 std::string CURRENT_DIRECTORY() {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/') return "C:\\";
+    if (std::string_view(buffer).find('\\') != std::string_view::npos) return "C:\\";
     return drive_form(buffer);
 }
 

@@ -86,7 +86,7 @@ bool next_from_stream(DirectorySearch& search, DirectoryEntry& entry) {
     const int dir_fd = dirfd(dir);
     while (const dirent* item = readdir(dir)) {
         std::string_view name(item->d_name);
-        if (name.size() > 255 || !matches(pattern, name)) continue;
+        if (!fits_drive_form(name) || !matches(pattern, name)) continue;
         set_name(entry, name);
         if (item->d_type == DT_DIR) { // known without asking the file system again
             if (search.kinds == SearchKinds::kFilesOnly) continue;
@@ -124,7 +124,7 @@ bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& se
     search.kinds = kinds;
     const std::size_t split = directory_part_length(pattern);
     const std::string_view name = pattern.substr(split);
-    if (name.empty() || name.size() > 255) return false;
+    if (name.empty() || name.size() > kLongestName) return false;
     if (!has_wildcard(name)) return find_single(pattern, name, kinds, entry);
 
     std::string native;
