@@ -555,6 +555,7 @@ namespace {
 constexpr std::uint32_t kLastVariant = 99999999;
 constexpr std::size_t kStemLength = 8;
 constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kEnvironmentEntryLimit = 255; // "NAME=value" is read up to here
 
 // Numbered variant k of a proposed name: the stem before its first dot padded with 0 to
 // eight characters and ending in the digits of k, then the first three characters after
@@ -586,22 +587,54 @@ bool join(const ShortString& directory, const ShortString& name, ShortString& fu
     return true;
 }
 
-// A free full name for name in directory (made when missing), or the empty text.
-ShortString free_name_in(ShortString directory, const ShortString& name) {
+// A backslash after the directory unless it ends in one; false when there is no room.
+bool with_separator(ShortString& directory) {
+    if (ends_with(directory, kSeparator)) return true;
+    if (directory.size() == ShortString::kMaxLength) return false;
+    directory.push_back(kSeparator);
+    return true;
+}
+
+// A directory where a temporary name is looked for, and whether it may be made when it is
+// missing. A text that may have been cut names another directory than the one meant: it is
+// never made, so no stray directory is left behind.
+struct TempDirectory {
+    ShortString path;
+    bool may_create = true;
+};
+
+// The directory an environment variable names. An entry is read only up to its 255th
+// character, so a value that reaches that far may have been cut there.
+TempDirectory directory_from_variable(std::string_view variable) {
+    const std::string value = platform::ENVIRONMENT_VALUE(variable);
+    const bool may_be_cut = variable.size() + 1 + value.size() >= kEnvironmentEntryLimit;
+    return {ShortString(std::string_view(value)), !may_be_cut};
+}
+
+// The current directory with a backslash after it; false when that does not fit in a short
+// string, since its cut form would name another directory.
+bool current_directory_prefix(ShortString& directory) {
+    std::string current = platform::CURRENT_DIRECTORY();
+    if (current.empty() || current.back() != kSeparator) current.push_back(kSeparator);
+    if (current.size() > ShortString::kMaxLength) return false;
+    directory = ShortString(std::string_view(current));
+    return true;
+}
+
+// A free full name for name in the directory, or the empty text. A missing directory is
+// made only when it may be and when the name fits after it: a directory is never made for
+// a name that cannot be returned.
+ShortString free_name_in(const TempDirectory& directory, const ShortString& name) {
+    ShortString prefix = directory.path;
     ShortString full;
-    if (!ISDIR(directory)) {
-        if (NEWDIR(directory) != 0) return {};
-        if (!ends_with(directory, kSeparator)) directory.push_back(kSeparator);
-        return join(directory, name, full) ? full : ShortString();
+    if (!ISDIR(directory.path)) {
+        if (!directory.may_create || !with_separator(prefix) || !join(prefix, name, full)) return {};
+        return NEWDIR(directory.path) == 0 ? full : ShortString();
     }
-    if (!ends_with(directory, kSeparator)) {
-        if (directory.size() == ShortString::kMaxLength) return {};
-        directory.push_back(kSeparator);
-    }
-    if (!join(directory, name, full)) return {};
+    if (!with_separator(prefix) || !join(prefix, name, full)) return {};
     if (EXIST(full) == -1) return full;
     for (std::uint32_t k = 0; k <= kLastVariant; ++k) {
-        if (!join(directory, numbered_variant(name, k), full)) return {};
+        if (!join(prefix, numbered_variant(name, k), full)) return {};
         if (EXIST(full) == -1) return full;
     }
     return {};
@@ -611,13 +644,10 @@ ShortString free_name_in(ShortString directory, const ShortString& name) {
 
 ShortString TMPFILE(ShortString name) {
     if (NAMEOF(name) != name || VALIDNAME(name) != 0 || has_wildcard(name)) return {};
-    ShortString result = free_name_in(environment_value("TMP"), name);
-    if (result.empty()) result = free_name_in(environment_value("TEMP"), name);
-    if (result.empty()) {
-        ShortString current = current_directory();
-        if (!ends_with(current, kSeparator)) current.push_back(kSeparator);
-        result = free_name_in(current, name);
-    }
+    ShortString result = free_name_in(directory_from_variable("TMP"), name);
+    if (result.empty()) result = free_name_in(directory_from_variable("TEMP"), name);
+    ShortString current;
+    if (result.empty() && current_directory_prefix(current)) result = free_name_in({current, true}, name);
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <nuvel32/paths.h>
@@ -16,6 +17,14 @@ std::string str(const ShortString& s) { return std::string(s.view()); }
 
 class TmpFile : public paths_test::TempTree {
 protected:
+    // Every directory in the tree, to show that a call made none.
+    std::set<std::string> directories() const {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
+            if (entry.is_directory()) found.insert(entry.path().string());
+        return found;
+    }
+
     void SetUp() override {
         TempTree::SetUp();
         make_dirs("TMP");
@@ -114,6 +123,33 @@ TEST_F(TmpFile, NamesThatWouldNotFitGiveNothingRatherThanACutName) {
     EXPECT_EQ(str(nuvel32::TMPFILE(ShortString(std::string_view(name)))), win("cwd/" + name));
     const std::string fits(254 - dir.size(), 'n');
     EXPECT_EQ(str(nuvel32::TMPFILE(ShortString(std::string_view(fits)))), dir + "\\" + fits);
+}
+
+// A directory text that would be cut names another directory, often a missing one: nothing
+// is made from it. Nor is a missing directory made when the name would not fit after it.
+TEST_F(TmpFile, NothingIsMadeFromADirectoryTextThatWouldBeCut) {
+    set_env("TMP", nullptr);
+    set_env("TEMP", nullptr);
+    std::string deep = "cwd";
+    while (win(deep).size() <= 300) deep += "/" + std::string(40, 'd');
+    make_dirs(deep);
+    enter(deep); // a current directory longer than 255 characters
+    const auto before = directories();
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), "");
+    EXPECT_EQ(directories(), before);
+
+    enter("cwd");
+    set_env("TMP", (win(deep) + "\\missing").c_str()); // longer than an environment entry holds
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("cwd/x.tmp"));
+    EXPECT_EQ(directories(), before);
+
+    const std::string missing = win("cwd") + "\\" + std::string(245 - win("cwd").size() - 1, 'm');
+    set_env("TMP", missing.c_str());
+    const std::string name = "twenty-characters.tx";
+    EXPECT_EQ(str(nuvel32::TMPFILE(ShortString(std::string_view(name)))), win("cwd/" + name));
+    EXPECT_EQ(directories(), before);
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), missing + "\\x.tmp"); // room for this one: made
+    EXPECT_TRUE(std::filesystem::is_directory(native("cwd/" + missing.substr(win("cwd").size() + 1))));
 }
 
 } // namespace
