@@ -45,7 +45,7 @@ protected:
     // Starts zeltro with the printer at printer (set as ZELTRO_PRN).
     void start(e2e::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
                std::string stdout_path = "") {
-        e2e::SpawnOptions options{ZELTRO_BINARY, args, {"ZELTRO_PRN=" + printer}, {}, std::move(stdout_path), {}};
+        e2e::SpawnOptions options{ZELTRO_BINARY, args, {"ZELTRO_PRN=" + printer}, {}, std::move(stdout_path), {}, {}};
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
@@ -55,7 +55,7 @@ protected:
         std::vector<std::string> shell_args{"-c", "printf '%s' \"$1\"; shift; exec \"$@\"", "sh", before,
                                             ZELTRO_BINARY};
         shell_args.insert(shell_args.end(), args.begin(), args.end());
-        e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}};
+        e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}};
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
@@ -203,6 +203,24 @@ TEST_F(ZeltroE2E, CountedRunIntoAFifo) {
     EXPECT_EQ(term.row(0), "fatto.");
 }
 
+class EscTypedAhead : public ZeltroE2E, public ::testing::WithParamInterface<std::string> {};
+
+// An Esc pressed just before a long counted run stops it before its first line, however long
+// the terminal's Esc delay is.
+TEST_P(EscTypedAhead, StopsTheRunBeforeAnyLine) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    e2e::SpawnOptions options{ZELTRO_BINARY, {"32767"}, {"ZELTRO_PRN=" + printer}, {}, "", {}, "\x1b"};
+    if (!GetParam().empty()) options.env.push_back("ESCDELAY=" + GetParam());
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 1);
+    EXPECT_TRUE(term.wait_for_text(kStopped, e2e::Millis(0))) << term.screen_text();
+    EXPECT_EQ(e2e::read_file(printer), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EscDelays, EscTypedAhead, ::testing::Values("", "500"));
+
 TEST_F(ZeltroE2E, RedirectedStandardOutputStaysEmpty) {
     const std::string out = scratch("stdout");
     const std::string printer = scratch("printer");
@@ -240,7 +258,7 @@ TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
     struct stat st{};
     if (stat("/dev/lp0", &st) == 0) GTEST_SKIP() << "this machine has a /dev/lp0";
     e2e::Terminal term(25, 80);
-    e2e::SpawnOptions options{ZELTRO_BINARY, {"3"}, {}, {"ZELTRO_PRN"}, "", {}};
+    e2e::SpawnOptions options{ZELTRO_BINARY, {"3"}, {}, {"ZELTRO_PRN"}, "", {}, {}};
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
@@ -256,7 +274,7 @@ TEST_F(ZeltroE2E, PrinterBytesRefusedAtTheCloseGiveTheReportAnd217) {
     const std::string printer = scratch("printer");
     e2e::Terminal term(25, 80);
     std::vector<std::string> shell_args{"-c", "ulimit -f 0; exec \"$@\"", "sh", ZELTRO_BINARY, "3"};
-    e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}};
+    e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}};
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);

@@ -137,13 +137,19 @@ bool KEY_WAITING() {
         return true;
     }
     fill_input(0);
-    return decode_pending_key();
+    // Bytes that do not make a whole key yet (a lone Esc above all) are a key press whose
+    // meaning is not settled: wait out the Esc delay for the rest of it instead of answering
+    // "no key", so that a check between two lines of work never passes over an Esc.
+    while (!decode_pending_key() && g_input_length > 0) {
+        fill_input(time_until_sequence_complete());
+    }
+    return g_key_pending;
 }
 
 char NEXT_KEY() {
     ensure_console();
     while (!KEY_WAITING()) {
-        fill_input(g_input_length > 0 ? time_until_sequence_complete() : -1);
+        fill_input(-1); // KEY_WAITING settles every byte it finds: wait for new ones
     }
     if (g_second_code_pending) {
         g_second_code_pending = false;

@@ -128,6 +128,11 @@ bool Terminal::spawn(const SpawnOptions& options) {
         return false;
     }
     tcgetattr(slave_, &modes_at_spawn_);
+    if (write(master_, options.typed_ahead.data(), options.typed_ahead.size()) !=
+        static_cast<ssize_t>(options.typed_ahead.size())) {
+        error_ = std::string("typing ahead: ") + std::strerror(errno);
+        return false;
+    }
 
     pid_ = fork();
     if (pid_ < 0) {

@@ -39,6 +39,7 @@ struct SpawnOptions {
     std::vector<std::string> unset_env;  // names removed from the environment
     std::string stdout_path;             // when not empty, standard output goes to this file
     std::string cwd;                     // when not empty, the working directory
+    std::string typed_ahead;             // keys already in the terminal's input at the start
 };
 
 // A terminal colour as the emulator holds it.
