@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -366,6 +367,30 @@ TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
     ASSERT_NE(out.rfind("\x1b[?7l"), std::string::npos);
     ASSERT_NE(out.rfind("\x1b[?7h"), std::string::npos);
     EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
+}
+
+// True when the terminal's own line wrap, once switched off, was switched on again.
+bool autowrap_back_on(const std::string& out) {
+    const std::size_t off = out.rfind("\x1b[?7l");
+    return off == std::string::npos || out.rfind("\x1b[?7h") > off;
+}
+
+// A signal that comes while the program switches the terminal to raw mode still finds the
+// terminal put back as it was. The terminal's output is held stopped, so the program's first
+// write, right after its modes changed, waits there until the signal has been sent.
+TEST_F(ZeltroE2E, SignalsDuringStartUpLeaveTheTerminalAsItWas) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        e2e::Terminal term(25, 80);
+        e2e::SpawnOptions options{ZELTRO_BINARY, {"/I"}, {"ZELTRO_PRN=/dev/null"}, {}, "", {}, {}, true};
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+        ASSERT_TRUE(term.wait_until([&] { return !e2e::same_modes(term.modes_at_spawn(), term.modes()); }));
+        kill(term.pid(), signal_number);
+        term.start_output();
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.term_signal(), signal_number);
+        EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes())) << "signal " << signal_number;
+        EXPECT_TRUE(autowrap_back_on(term.output())) << "signal " << signal_number;
+    }
 }
 
 struct CtrlCCase {

@@ -39,35 +39,46 @@ volatile std::sig_atomic_t g_want_raw = 0;   // the program wants raw mode (unti
 volatile std::sig_atomic_t g_resized = 0;
 void (*volatile g_signal_flush)() = nullptr;
 
-// tcsetattr with SIGTTOU blocked, so that restoring from the background never stops us.
-void set_modes(const termios& modes) {
+// The signals whose handlers switch the terminal's modes, and SIGTTOU.
+constexpr int kModeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGTTOU};
+
+// Blocks kModeSignals and returns the mask as it was. A switch of the modes and its record
+// in g_raw_active happen with these blocked, so no handler runs between the two: it would
+// read a stale record and leave the terminal raw. SIGTTOU is among them so that restoring
+// the terminal from the background never stops us.
+sigset_t block_mode_signals() {
     sigset_t block;
     sigset_t old;
     sigemptyset(&block);
-    sigaddset(&block, SIGTTOU);
+    for (int signal_number : kModeSignals) {
+        sigaddset(&block, signal_number);
+    }
     sigprocmask(SIG_BLOCK, &block, &old);
-    ::tcsetattr(g_fd, TCSANOW, &modes);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return old;
 }
+
+void unblock_mode_signals(const sigset_t& old) { sigprocmask(SIG_SETMASK, &old, nullptr); }
 
 // Raw mode on, async-signal-safe.
 void raw_on() {
-    if (g_fd < 0 || g_raw_active) {
-        return;
+    const sigset_t old = block_mode_signals();
+    if (g_fd >= 0 && !g_raw_active) {
+        ::tcsetattr(g_fd, TCSANOW, &g_raw_modes);
+        write_fully(g_fd, kAutowrapOff);
+        g_raw_active = 1;
     }
-    set_modes(g_raw_modes);
-    write_fully(g_fd, kAutowrapOff);
-    g_raw_active = 1;
+    unblock_mode_signals(old);
 }
 
 // The saved modes back, async-signal-safe.
 void raw_off() {
-    if (g_fd < 0 || !g_raw_active) {
-        return;
+    const sigset_t old = block_mode_signals();
+    if (g_fd >= 0 && g_raw_active) {
+        write_fully(g_fd, kAutowrapOn);
+        ::tcsetattr(g_fd, TCSANOW, &g_saved_modes);
+        g_raw_active = 0;
     }
-    write_fully(g_fd, kAutowrapOn);
-    set_modes(g_saved_modes);
-    g_raw_active = 0;
+    unblock_mode_signals(old);
 }
 
 termios make_raw(termios modes) {

@@ -133,6 +133,10 @@ bool Terminal::spawn(const SpawnOptions& options) {
         error_ = std::string("typing ahead: ") + std::strerror(errno);
         return false;
     }
+    if (options.output_stopped && tcflow(slave_, TCOOFF) != 0) {
+        error_ = std::string("tcflow: ") + std::strerror(errno);
+        return false;
+    }
 
     pid_ = fork();
     if (pid_ < 0) {
@@ -174,6 +178,8 @@ void Terminal::send(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
+
+void Terminal::start_output() { tcflow(slave_, TCOON); }
 
 void Terminal::signal(int signal_number) {
     if (pid_ > 0 && !exited_) kill(-pid_, signal_number);

@@ -40,6 +40,7 @@ struct SpawnOptions {
     std::string stdout_path;             // when not empty, standard output goes to this file
     std::string cwd;                     // when not empty, the working directory
     std::string typed_ahead;             // keys already in the terminal's input at the start
+    bool output_stopped = false;         // the terminal's output starts stopped (tcflow TCOOFF)
 };
 
 // A terminal colour as the emulator holds it.
@@ -77,6 +78,9 @@ public:
     void send(std::string_view bytes);
     // Sends the signal to the program's process group (as the terminal's Ctrl+C would).
     void signal(int signal_number);
+    // Lets the terminal's output flow again after SpawnOptions::output_stopped: until then
+    // the program's writes to the terminal block (its mode changes do not).
+    void start_output();
 
     // Reads output for up to the given time (less when the program exits).
     void pump(Millis duration);
