@@ -369,6 +369,25 @@ TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
     EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
 }
 
+// Run straight in a new session, the program leads it: its process group is orphaned and
+// the kernel does not stop it on Ctrl+Z. It goes on in raw mode as if nothing happened.
+TEST_F(ZeltroE2E, CtrlZThatCannotStopTheSessionLeaderKeepsRawMode) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    start(term, {"/I"}, printer);
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    const termios running = term.modes();
+    term.send("\x1a");
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    EXPECT_TRUE(e2e::same_modes(running, term.modes()));
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(e2e::read_file(printer), ".\r\n");
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
 // True when the terminal's own line wrap, once switched off, was switched on again.
 bool autowrap_back_on(const std::string& out) {
     const std::size_t off = out.rfind("\x1b[?7l");

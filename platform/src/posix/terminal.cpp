@@ -138,6 +138,13 @@ void set_default(int signal_number) {
     ::sigaction(signal_number, &action, nullptr);
 }
 
+// Raw mode again when the program wants it and owns the terminal (not in the background).
+void resume_raw_in_foreground() {
+    if (g_want_raw && g_fd >= 0 && ::tcgetpgrp(g_fd) == ::getpgrp()) {
+        raw_on();
+    }
+}
+
 // SIGTSTP: put the terminal back, stop as the default action would, and take over again
 // once continued (SIGCONT re-enters raw mode).
 void on_stop_signal(int signal_number) {
@@ -150,14 +157,15 @@ void on_stop_signal(int signal_number) {
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     ::raise(signal_number); // stops here until SIGCONT
     install(signal_number, on_stop_signal, SA_RESTART);
+    // The kernel does not stop an orphaned process group (a program that leads its own
+    // session): then the raise did nothing and no SIGCONT comes, so go on raw at once.
+    resume_raw_in_foreground();
     errno = saved_errno;
 }
 
 void on_continue_signal(int) {
     const int saved_errno = errno;
-    if (g_want_raw && g_fd >= 0 && ::tcgetpgrp(g_fd) == ::getpgrp()) {
-        raw_on();
-    }
+    resume_raw_in_foreground();
     g_resized = 1; // the window may have changed while we were stopped
     errno = saved_errno;
 }
