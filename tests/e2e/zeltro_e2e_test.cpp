@@ -369,6 +369,29 @@ TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
     EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
 }
 
+// Started in the background (`zeltro 3 &`), the program leaves the terminal to the
+// foreground: it stops as job control expects before touching it, and once brought to the
+// foreground it starts as usual.
+TEST_F(ZeltroE2E, StartedInTheBackgroundWaitsForTheForeground) {
+    const std::string printer = scratch("printer");
+    e2e::Terminal term(25, 80);
+    e2e::SpawnOptions options{ZELTRO_BINARY, {"3"}, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}, false, true};
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    const int stop_signal = term.wait_for_job_stop();
+    EXPECT_TRUE(stop_signal == SIGTTOU || stop_signal == SIGTTIN) << "stopped by " << stop_signal;
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    term.pump(e2e::Millis(50));
+    EXPECT_EQ(term.output(), "");
+
+    term.bring_to_foreground();
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(term.row(0), "fatto.");
+    EXPECT_NE(term.output().find("\x1b[6n"), std::string::npos); // the start-up query, in the foreground
+    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 3));
+    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+}
+
 // Run straight in a new session, the program leads it: its process group is orphaned and
 // the kernel does not stop it on Ctrl+Z. It goes on in raw mode as if nothing happened.
 TEST_F(ZeltroE2E, CtrlZThatCannotStopTheSessionLeaderKeepsRawMode) {

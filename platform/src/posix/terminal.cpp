@@ -192,6 +192,22 @@ void install_signal_handlers() {
 
 void restore_at_exit() { restore(); }
 
+// A job started in the background must leave the terminal to the foreground job. tcdrain
+// changes nothing, but the terminal treats it like a change of its modes: from the background
+// the whole process group is stopped with SIGTTOU, as job control expects, and the call is
+// made again once the group is continued, until it comes from the foreground. False when the
+// terminal refuses us for good (EIO: a background group that nobody can bring to the
+// foreground, since the kernel does not stop an orphaned group). Where SIGTTOU is ignored
+// or blocked, whoever started us allowed background jobs to use the terminal: it passes.
+bool wait_for_foreground(int fd) {
+    while (::tcdrain(fd) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 OpenResult open() {
@@ -203,7 +219,9 @@ OpenResult open() {
     if (fd < 0) {
         return g_open_result = OpenResult::no_terminal;
     }
-    if (::tcgetattr(fd, &g_saved_modes) != 0) {
+    // The modes are saved only once in the foreground: until then they are the foreground
+    // job's (a shell's line editor, say), not the ones to put back at the end.
+    if (!wait_for_foreground(fd) || ::tcgetattr(fd, &g_saved_modes) != 0) {
         ::close(fd);
         return g_open_result = OpenResult::no_terminal;
     }

@@ -64,6 +64,44 @@ bool name_matches(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
 }
 
+// The session's leader for a background job, as a shell with job control is: it starts the
+// program in a process group of its own and keeps the terminal's foreground, reports the job's
+// pid and then every stop (a wait status) on `reports`, and on each byte from `commands`
+// gives the job the foreground and continues it (as `fg` does). When the job ends, the leader
+// ends the same way. Only plain system calls: this runs in a forked child.
+template <typename Start>
+[[noreturn]] void lead_background_job(int terminal, int reports, int commands, const Start& start) {
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        start();
+    }
+    setpgid(job, job);
+    sigset_t no_ttou;
+    sigemptyset(&no_ttou);
+    sigaddset(&no_ttou, SIGTTOU); // handing the foreground over from the background is allowed
+    sigprocmask(SIG_BLOCK, &no_ttou, nullptr);
+    if (write(reports, &job, sizeof job) != sizeof job) _exit(126);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) {
+            if (errno == EINTR) continue;
+            _exit(126);
+        }
+        if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) {
+            ::signal(WTERMSIG(status), SIG_DFL);
+            kill(getpid(), WTERMSIG(status));
+            _exit(126);
+        }
+        if (write(reports, &status, sizeof status) != sizeof status) _exit(126);
+        char go = 0;
+        if (read(commands, &go, 1) != 1) _exit(126);
+        tcsetpgrp(terminal, job);
+        kill(-job, SIGCONT);
+    }
+}
+
 } // namespace
 
 Terminal::Terminal(int rows, int cols) : rows_(rows), cols_(cols) {
@@ -77,12 +115,15 @@ Terminal::Terminal(int rows, int cols) : rows_(rows), cols_(cols) {
 
 Terminal::~Terminal() {
     if (pid_ > 0 && !exited_) {
+        if (job_pid_ > 0) kill(-job_pid_, SIGKILL);
         kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         reap(true);
     }
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
+    if (job_reports_ >= 0) close(job_reports_);
+    if (job_commands_ >= 0) close(job_commands_);
     vterm_free(vt_);
 }
 
@@ -138,14 +179,16 @@ bool Terminal::spawn(const SpawnOptions& options) {
         return false;
     }
 
-    pid_ = fork();
-    if (pid_ < 0) {
-        error_ = std::string("fork: ") + std::strerror(errno);
+    int report[2] = {-1, -1};
+    int command[2] = {-1, -1};
+    if (options.background_job && (pipe2(report, O_CLOEXEC) != 0 || pipe2(command, O_CLOEXEC) != 0)) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    if (pid_ == 0) {
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+
+    // In the child: the program takes the terminal as its standard streams and replaces the
+    // process.
+    auto become_program = [&] {
         dup2(slave_, STDIN_FILENO);
         dup2(slave_, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
@@ -155,13 +198,37 @@ bool Terminal::spawn(const SpawnOptions& options) {
             dup2(fd, STDOUT_FILENO);
         }
         close_range(3, ~0U, 0);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU, SIGTTIN})
+            ::signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
+    };
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        error_ = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        if (!options.background_job) become_program();
+        lead_background_job(slave_, report[1], command[0], become_program);
+    }
+    if (options.background_job) {
+        close(report[1]);
+        close(command[0]);
+        job_reports_ = report[0];
+        job_commands_ = command[1];
+        if (read(job_reports_, &job_pid_, sizeof job_pid_) != sizeof job_pid_) {
+            error_ = "the job was not started";
+            return false;
+        }
+        fcntl(job_reports_, F_SETFL, fcntl(job_reports_, F_GETFL) | O_NONBLOCK);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;
@@ -180,6 +247,23 @@ void Terminal::send(std::string_view bytes) {
 }
 
 void Terminal::start_output() { tcflow(slave_, TCOON); }
+
+int Terminal::wait_for_job_stop(Millis timeout) {
+    int status = 0;
+    bool reported = false;
+    wait_until(
+        [&] {
+            reported = reported || read(job_reports_, &status, sizeof status) == sizeof status;
+            return reported;
+        },
+        timeout);
+    return reported && WIFSTOPPED(status) ? WSTOPSIG(status) : 0;
+}
+
+void Terminal::bring_to_foreground() {
+    const char go = 'f';
+    if (write(job_commands_, &go, 1) != 1) error_ = "the job's leader is gone";
+}
 
 void Terminal::signal(int signal_number) {
     if (pid_ > 0 && !exited_) kill(-pid_, signal_number);

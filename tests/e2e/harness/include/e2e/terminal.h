@@ -41,6 +41,10 @@ struct SpawnOptions {
     std::string cwd;                     // when not empty, the working directory
     std::string typed_ahead;             // keys already in the terminal's input at the start
     bool output_stopped = false;         // the terminal's output starts stopped (tcflow TCOOFF)
+    // Started as a shell with job control starts `program &`: in a process group of its own,
+    // while the terminal's foreground stays with the session's leader, the job's parent.
+    // The leader ends as the job does, so exit_code() and term_signal() tell the job's end.
+    bool background_job = false;
 };
 
 // A terminal colour as the emulator holds it.
@@ -81,6 +85,10 @@ public:
     // Lets the terminal's output flow again after SpawnOptions::output_stopped: until then
     // the program's writes to the terminal block (its mode changes do not).
     void start_output();
+    // With SpawnOptions::background_job: waits until the job stops and returns the signal that
+    // stopped it (0 when it did not stop in time); brings it to the foreground and continues it.
+    int wait_for_job_stop(Millis timeout = kDefaultWait);
+    void bring_to_foreground();
 
     // Reads output for up to the given time (less when the program exits).
     void pump(Millis duration);
@@ -132,6 +140,9 @@ private:
     int master_ = -1;
     int slave_ = -1;
     pid_t pid_ = -1;
+    pid_t job_pid_ = -1;     // a background job's own pid (pid_ is its leader)
+    int job_reports_ = -1;   // the job's leader reports stops here
+    int job_commands_ = -1;  // and brings the job to the foreground on a byte from here
     bool exited_ = false;
     int status_ = 0;
     termios modes_at_spawn_{};
