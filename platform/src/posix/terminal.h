@@ -18,8 +18,10 @@ namespace platform::terminal {
 // What opening the terminal gave.
 enum class OpenResult { ok, no_terminal, no_size };
 
-// Opens /dev/tty (once), reads its size, saves its modes, switches it to raw mode with
-// autowrap off, and installs the signal handlers and the exit hook that put it back.
+// Opens /dev/tty (once), waits until the process is in the terminal's foreground (a
+// background job is stopped by SIGTTOU meanwhile), reads its size, saves its modes, switches
+// it to raw mode with autowrap off, and installs the signal handlers and the exit hook that
+// put it back. A background group that can never reach the foreground finds no terminal.
 // Later calls return the first call's result. Nothing is written to stderr here.
 OpenResult open();
 // True once open() succeeded.
