@@ -1,0 +1,17 @@
+# GoogleTest for the tests. A native build uses the installed package; a cross build (for
+# Windows) cannot, since find_package(GTest) finds only the build machine's libraries, so it
+# builds GoogleTest from the sources Debian ships (package googletest) with the cross compiler.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest REQUIRED)
+  return()
+endif()
+
+set(ZELTRO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources built in cross builds")
+if(NOT EXISTS ${ZELTRO_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "No GoogleTest sources in ${ZELTRO_GOOGLETEST_SOURCE} (Debian package googletest)")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${ZELTRO_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+foreach(library gtest gtest_main gmock gmock_main)
+  add_library(GTest::${library} ALIAS ${library})
+endforeach()

@@ -1,0 +1,5 @@
+# Cross build for 32-bit Windows with Debian's mingw-w64 (see mingw-w64-x86_64.cmake).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(ZELTRO_MINGW_TRIPLET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
