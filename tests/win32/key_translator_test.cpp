@@ -63,6 +63,11 @@ TEST(KeyTranslator, EventsGiveTheConsoleKeyCodes) {
         {"Esc", {press(kVkEscape, 1, 27)}, {27}},
         // Wine delivers Esc with no character; it still reads as Esc.
         {"Esc without its character", {press(kVkEscape, 1, 0)}, {27}},
+        // Wine reports keys from terminal sequences it does not know (Home and End from tmux)
+        // with no key, no scan code and no character.
+        {"a press naming no key is dropped", {press(0, 0, 0), release(0, 0, 0), letter('b', 48)}, {'b'}},
+        // Ctrl+Enter, and under Wine the keypad Enter of terminals that send it as a line feed.
+        {"Ctrl+Enter", {press(kVkReturn, 28, 10, kLeftCtrlPressed)}, {10}},
         {"Ctrl with a letter", {press('C', 46, 3, kLeftCtrlPressed)}, {3}},
         {"F1 and the cursor block", {press(kVkF1, 59, 0), press(kVkUp, 72, 0, kEnhancedKey)}, {0, 59, 0, 72}},
         {"F11 and F12", {press(kVkF11, 87, 0), press(kVkF12, 88, 0)}, {0, 133, 0, 134}},

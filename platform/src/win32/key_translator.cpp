@@ -123,6 +123,9 @@ TranslatedKey translate_key_event(KeyTranslatorState& state, const KeyEvent& eve
         return event.virtual_key == kVkMenu ? finish_alt_number(state) : TranslatedKey{};
     }
     if (is_modifier(event.virtual_key)) return {};
+    // A press that names no key and carries no character cannot be read as any key (Wine
+    // reports keys from terminal sequences it does not know this way).
+    if (event.virtual_key == 0 && event.scan_code == 0 && event.character == 0) return {};
     return translate_press(state, event);
 }
 

@@ -46,7 +46,8 @@ struct KeyTranslatorState {
 
 // Translates one key event. Releases, and presses of Shift, Ctrl, Alt, Caps Lock, Num Lock
 // and Scroll Lock alone, give nothing; so do keypad digits typed with Alt held, which build
-// a number delivered as a plain code when Alt is released (its low byte, when not 0).
+// a number delivered as a plain code when Alt is released (its low byte, when not 0), and
+// presses that name no key and carry no character.
 TranslatedKey translate_key_event(KeyTranslatorState& state, const KeyEvent& event);
 
 } // namespace platform

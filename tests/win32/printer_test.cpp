@@ -1,0 +1,90 @@
+// The printer channel on Windows: files get the buffered lines at the close, character
+// devices one write per line, and failed opens map Windows error numbers to status codes.
+#include "printer.h"
+
+#include <platform/console.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string temporary_file_name() {
+    char folder[MAX_PATH];
+    char name[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, "prn", 0, name);
+    return name;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Win32Printer, AFileGetsTheBufferedLinesWhenTheChannelCloses) {
+    const std::string path = temporary_file_name();
+    std::ofstream(path) << "old contents, truncated by the open";
+    ASSERT_EQ(printer_open(path.c_str()), 0);
+    EXPECT_FALSE(printer_is_device());
+    for (int i = 0; i < 3; ++i) PRINTER_LINE('*');
+    EXPECT_EQ(contents(path), ""); // held in the 256-byte buffer
+    EXPECT_EQ(TAKE_IO_STATUS(), 0);
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_EQ(contents(path), "*\r\n*\r\n*\r\n");
+    // A full buffer is handed over at once.
+    ASSERT_EQ(printer_open(path.c_str()), 0);
+    for (int i = 0; i < 86; ++i) PRINTER_LINE('.');
+    EXPECT_EQ(contents(path).size(), 256U);
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_EQ(contents(path).size(), 258U);
+    DeleteFileA(path.c_str());
+}
+
+TEST(Win32Printer, ACharacterDeviceTakesEachLineAtOnce) {
+    ASSERT_EQ(printer_open("NUL"), 0);
+    EXPECT_TRUE(printer_is_device());
+    PRINTER_LINE('x');
+    EXPECT_EQ(TAKE_IO_STATUS(), 0);
+    EXPECT_EQ(printer_close(), 0);
+}
+
+TEST(Win32Printer, ALineWithoutAnOpenChannelIsRefused) {
+    printer_close();
+    PRINTER_LINE('x');
+    EXPECT_EQ(TAKE_IO_STATUS(), 103);
+    EXPECT_EQ(TAKE_IO_STATUS(), 0);
+}
+
+TEST(Win32Printer, FailedOpensGiveTheErrorNumberAsStatus) {
+    EXPECT_EQ(printer_open("C:\\no such folder here\\file"), 3); // path not found
+    const std::string path = temporary_file_name();
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_EQ(printer_open(path.c_str()), 5); // sharing violation (32) reads as access denied
+    CloseHandle(held);
+    DeleteFileA(path.c_str());
+}
+
+TEST(Win32Printer, WindowsErrorNumbersMapToStatusCodes) {
+    struct Case {
+        std::uint32_t error;
+        std::uint16_t status;
+    };
+    const std::vector<Case> cases = {
+        {2, 2},     {3, 3},     {4, 4},   {5, 5},   {18, 18}, {19, 150}, // write protected
+        {21, 152},  {31, 162},  {32, 5},  {33, 33}, {123, 123},
+    };
+    for (const Case& c : cases) EXPECT_EQ(status_of_open_error(c.error), c.status) << c.error;
+}
+
+} // namespace
+} // namespace platform
