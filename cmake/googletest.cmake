@@ -13,5 +13,7 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ZELTRO_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 foreach(library gtest gtest_main gmock gmock_main)
-  add_library(GTest::${library} ALIAS ${library})
+  if(NOT TARGET GTest::${library}) # newer GoogleTest releases name them so themselves
+    add_library(GTest::${library} ALIAS ${library})
+  endif()
 endforeach()

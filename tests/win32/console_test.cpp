@@ -1,7 +1,9 @@
 // The Win32 console layer on a real console: text written through the layer is read back
 // from the screen buffer's cells, keys are fed as input events.
 //
-// Every test places the console cursor itself (the layer binds the console once per
+// The program needs a console (under Wine: a terminal to start on). Its standard output may
+// be redirected: the layer then writes to the console screen itself. Every test places the
+// console cursor itself (the layer binds the console once per
 // process), and lines scroll only in the test that means to scroll.
 #include "console_state.h"
 
@@ -20,11 +22,7 @@ constexpr std::uint16_t kVkMenu = 0x12, kVkF1 = 0x70, kVkShift = 0x10, kVkNumpad
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // A test program started without a console (under a test runner) gets one of its own.
-        if (!is_console_handle(GetStdHandle(STD_OUTPUT_HANDLE))) AllocConsole();
-        ensure_console();
-    }
+    static void SetUpTestSuite() { ensure_console(); }
 
     void SetUp() override {
         FlushConsoleInputBuffer(input());

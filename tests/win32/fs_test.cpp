@@ -82,7 +82,9 @@ TEST_F(Win32FsTest, DirectoriesAreMadeEnteredAndRemembered) {
     ASSERT_TRUE(MAKE_DIRECTORY("Sub"));
     SavedDirectory saved;
     ASSERT_TRUE(REMEMBER_DIRECTORY(saved));
-    ASSERT_TRUE(CHANGE_DIRECTORY("sub")); // names ignore case
+    std::uint32_t attributes = 0;
+    EXPECT_TRUE(PATH_ATTRIBUTES("sUB", attributes)); // names ignore case
+    ASSERT_TRUE(CHANGE_DIRECTORY("Sub"));
     EXPECT_EQ(CURRENT_DIRECTORY(), root_ + "\\Sub");
     // The drive's own current directory follows, so "X:" alone comes back here.
     const char drive = root_[0];

@@ -72,7 +72,9 @@ std::string DRIVE_DIRECTORY(char letter) {
     std::string directory = text_of([&](DWORD size, char* buffer) {
         return GetFullPathNameA(drive, size, buffer, nullptr);
     });
-    if (directory.empty()) directory = std::string(drive) + "\\";
+    if (directory.empty()) return std::string(drive) + "\\";
+    // Only a root keeps its closing backslash; Wine adds one to any folder.
+    if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
     return directory;
 }
 
