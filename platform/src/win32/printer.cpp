@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -42,23 +43,29 @@ struct Locked {
     Locked& operator=(const Locked&) = delete;
 };
 
-bool write_whole(const char* bytes, std::size_t size) {
-    while (size > 0) {
+// Writes bytes until the file refuses; returns how many it took.
+std::size_t write_prefix(const char* bytes, std::size_t size) {
+    std::size_t taken = 0;
+    while (taken < size) {
         DWORD written = 0;
-        if (WriteFile(g_handle, bytes, static_cast<DWORD>(size), &written, nullptr) == 0 || written == 0) {
-            return false;
+        if (WriteFile(g_handle, bytes + taken, static_cast<DWORD>(size - taken), &written, nullptr) == 0 ||
+            written == 0) {
+            break;
         }
-        bytes += written;
-        size -= written;
+        taken += written;
     }
-    return true;
+    return taken;
 }
 
-// The buffer to the file; false when refused. Emptied either way.
+// Hands the buffer to the file. Bytes the file did not take (a full disk) move to the front
+// and stay buffered, to go out first at the next hand-over: nothing a line was counted for
+// is ever dropped. True when the buffer is empty afterwards.
 bool hand_over_buffer() {
     const std::size_t count = g_buffered;
-    g_buffered = 0;
-    return count == 0 || write_whole(g_buffer, count);
+    const std::size_t taken = write_prefix(g_buffer, count);
+    std::memmove(g_buffer, g_buffer + taken, count - taken);
+    g_buffered = count - taken;
+    return taken == count;
 }
 
 // A device takes each line with one write; a short or failed write refuses the line.
@@ -69,13 +76,21 @@ void write_line_to_device(const char* line, std::size_t size) {
     }
 }
 
-void buffer_bytes(const char* bytes, std::size_t size) {
+// Puts a line into the buffer, handing the buffer over each time it is full. The line goes
+// in whole or not at all: when the file takes none of a full buffer, the bytes of the line
+// already put in are taken back and the line is refused (101), so that feeding it again
+// after a Retry puts it in once.
+void buffer_line(const char* line, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
-        g_buffer[g_buffered++] = bytes[i];
-        if (g_buffered == kBufferSize && !hand_over_buffer()) {
-            set_io_status(kWriteFailed);
-            return;
+        if (g_buffered == kBufferSize) {
+            hand_over_buffer();
+            if (g_buffered == kBufferSize) {
+                g_buffered -= i;
+                set_io_status(kWriteFailed);
+                return;
+            }
         }
+        g_buffer[g_buffered++] = line[i];
     }
 }
 
@@ -147,7 +162,7 @@ void PRINTER_LINE(char c) {
     if (g_is_device) {
         write_line_to_device(line, sizeof line);
     } else {
-        buffer_bytes(line, sizeof line);
+        buffer_line(line, sizeof line);
     }
 }
 
