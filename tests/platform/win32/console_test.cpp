@@ -5,7 +5,7 @@
 // be redirected: the layer then writes to the console screen itself. Every test places the
 // console cursor itself (the layer binds the console once per
 // process), and lines scroll only in the test that means to scroll.
-#include "console_state.h"
+#include "win32/console_state.h"
 
 #include <platform/console.h>
 

@@ -1,6 +1,6 @@
 // The printer channel on Windows: files get the buffered lines at the close, character
 // devices one write per line, and failed opens map Windows error numbers to status codes.
-#include "printer.h"
+#include "win32/printer.h"
 
 #include <platform/console.h>
 

@@ -1,6 +1,6 @@
 // The key-event translator over sequences of console key events, as NEXT_KEY would read
 // them: an extended key as 0 and its second code.
-#include "key_translator.h"
+#include "win32/key_translator.h"
 
 #include <gtest/gtest.h>
 
