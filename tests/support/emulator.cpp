@@ -107,7 +107,7 @@ Cell Emulator::cell(int r, int c) const {
     vterm_screen_get_cell(screen_, VTermPos{r, c}, &raw);
     Cell cell;
     if (raw.chars[0] == 0) {
-        cell.text = " ";
+        cell.text.push_back(' ');
     } else {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0 && raw.chars[i] != kWideContinuation; ++i)
             append_utf8(cell.text, raw.chars[i]);

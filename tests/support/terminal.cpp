@@ -116,6 +116,8 @@ Terminal::~Terminal() {
     if (slave_ >= 0) close(slave_);
     if (job_reports_ >= 0) close(job_reports_);
     if (job_commands_ >= 0) close(job_commands_);
+    if (program_input_ >= 0) close(program_input_);
+    if (program_output_ >= 0) close(program_output_);
 }
 
 void Terminal::answer(std::string_view bytes) {
@@ -168,6 +170,12 @@ bool Terminal::start(const SpawnOptions& options, const std::function<void()>& c
         error_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (options.piped_stdio && (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
 
     // In the child: the program takes the terminal as its standard streams and replaces the
     // process, or the function runs and the process ends.
@@ -175,6 +183,10 @@ bool Terminal::start(const SpawnOptions& options, const std::function<void()>& c
         dup2(slave_, STDIN_FILENO);
         dup2(slave_, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
+        if (options.piped_stdio) {
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+        }
         redirect_to_file(STDOUT_FILENO, options.stdout_path);
         redirect_to_file(STDERR_FILENO, options.stderr_path);
         close_range(3, ~0U, 0);
@@ -215,6 +227,12 @@ bool Terminal::start(const SpawnOptions& options, const std::function<void()>& c
             return false;
         }
         fcntl(job_reports_, F_SETFL, fcntl(job_reports_, F_GETFL) | O_NONBLOCK);
+    }
+    if (options.piped_stdio) {
+        close(input[0]);
+        close(output[1]);
+        program_input_ = input[1];
+        program_output_ = output[0];
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;

@@ -52,6 +52,8 @@ struct SpawnOptions {
     std::string stderr_path{};             // when not empty, standard error goes to this file
     bool controlling_terminal = true;      // false: the pseudo-terminal is not the program's
                                            // controlling terminal (it has none)
+    bool piped_stdio = false;              // standard input and output are pipes to the test
+                                           // (program_input(), program_output()), not the terminal
 };
 
 class Terminal : public Emulator {
@@ -109,6 +111,10 @@ public:
     const std::string& error() const { return error_; }
     // Stops answering queries (a terminal that never replies, or a test that answers).
     void set_answer_queries(bool answer) { answer_queries_ = answer; }
+    // With SpawnOptions::piped_stdio: the write end of the program's standard input and the
+    // read end of its standard output (-1 otherwise).
+    int program_input() const { return program_input_; }
+    int program_output() const { return program_output_; }
 
 private:
     bool start(const SpawnOptions& options, const std::function<void()>& child_body);
@@ -122,6 +128,8 @@ private:
     pid_t job_pid_ = -1;     // a background job's own pid (pid_ is its leader)
     int job_reports_ = -1;   // the job's leader reports stops here
     int job_commands_ = -1;  // and brings the job to the foreground on a byte from here
+    int program_input_ = -1;
+    int program_output_ = -1;
     bool exited_ = false;
     int status_ = 0;
     termios modes_at_spawn_{};
