@@ -9,6 +9,8 @@
 
 #include <nuvel32/paths.h>
 
+#include <support/temp_dir.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,17 +20,13 @@ constexpr int kMiddle = 20;
 constexpr int kLeaves = 50;
 
 struct Tree {
-    std::string native_root;
+    support::TempDir dir{"nuvel32_subdir_bench"}; // removed with the tree at exit
+    std::string native_root = dir.path("tree");
+    std::string native_list = dir.path("list.dat");
     std::string windows_root;
-    std::string native_list;
     std::string windows_list;
 
     Tree() {
-        char pattern[] = "/tmp/nuvel32_subdir_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        const std::string base = pattern;
-        native_root = base + "/tree";
-        native_list = base + "/list.dat";
         for (int a = 0; a < kTop; ++a)
             for (int b = 0; b < kMiddle; ++b)
                 for (int c = 0; c < kLeaves; ++c)
@@ -36,10 +34,6 @@ struct Tree {
                                            std::to_string(b) + "/folder" + std::to_string(c));
         windows_root = to_windows(native_root);
         windows_list = to_windows(native_list);
-    }
-    ~Tree() {
-        std::error_code ec;
-        fs::remove_all(fs::path(native_root).parent_path(), ec);
     }
     static std::string to_windows(const std::string& native) {
         std::string text = "C:";

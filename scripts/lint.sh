@@ -23,5 +23,5 @@ cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ --inline-suppr \
     --enable=warning,performance,portability \
     --suppress=missingIncludeSystem --suppress=unmatchedSuppression \
     --suppress=passedByValue \
-    -I platform/include -I nuvel32/include -I platform/src/posix $sources
+    -I platform/include -I nuvel32/include -I platform/src $sources
 echo "static checks clean"

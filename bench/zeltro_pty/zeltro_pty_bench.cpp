@@ -4,7 +4,8 @@
 //   - processor time used while the interactive mode waits 5 s for a key;
 //   - time from start to the end of the usage screen.
 // Usage: zeltro_pty_bench [path-to-zeltro] [runs]
-#include <e2e/terminal.h>
+#include <support/temp_dir.h>
+#include <support/terminal.h>
 
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int kLines = 32767;
-constexpr e2e::Millis kLongWait{120000};
+constexpr support::Millis kLongWait{120000};
 
 std::string g_zeltro = ZELTRO_BINARY;
 
@@ -34,11 +35,21 @@ struct Timing {
 
 double seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; }
 
+// A program with its arguments and the printer set in ZELTRO_PRN.
+support::SpawnOptions zeltro_options(const std::string& program, const std::vector<std::string>& args,
+                                     const std::string& printer) {
+    support::SpawnOptions options;
+    options.program = program;
+    options.args = args;
+    options.env = {"ZELTRO_PRN=" + printer};
+    return options;
+}
+
 // Runs a program in an 80 x 25 pseudo-terminal until it exits.
 Timing run(const std::string& program, const std::vector<std::string>& args, const std::string& printer) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     const auto start = Clock::now();
-    if (!term.spawn({program, args, {"ZELTRO_PRN=" + printer}, {}, "", {}})) return {};
+    if (!term.spawn(zeltro_options(program, args, printer))) return {};
     term.wait_for_exit(kLongWait);
     Timing t;
     t.wall = Seconds(Clock::now() - start).count();
@@ -71,7 +82,8 @@ Summary repeat_run(int runs, const std::string& program, const std::vector<std::
 // is missing. writes receives the number of write calls.
 long syscalls(int count, long& writes) {
     if (access("/usr/bin/strace", X_OK) != 0) return -1;
-    const std::string out = e2e::scratch_path("strace");
+    const support::TempDir dir("zeltro_pty_bench");
+    const std::string out = dir.path("strace");
     run("/usr/bin/strace", {"-f", "-c", "-o", out, g_zeltro, std::to_string(count)}, "/dev/null");
     std::ifstream in(out);
     std::string line;
@@ -84,14 +96,13 @@ long syscalls(int count, long& writes) {
         if (f.size() >= 5 && f.back() == "write") writes = std::stol(f[3]);
         if (f.size() >= 4 && f.back() == "total") total = std::stol(f[3]);
     }
-    unlink(out.c_str());
     return total;
 }
 
 // Processor time (ns) the waiting interactive mode uses over wait_for.
-long long idle_cpu_ns(e2e::Millis wait_for) {
-    e2e::Terminal term(25, 80);
-    if (!term.spawn({g_zeltro, {"/I"}, {"ZELTRO_PRN=/dev/null"}, {}, "", {}})) return -1;
+long long idle_cpu_ns(support::Millis wait_for) {
+    support::Terminal term(25, 80);
+    if (!term.spawn(zeltro_options(g_zeltro, {"/I"}, "/dev/null"))) return -1;
     if (!term.wait_for_text("Righe avanzate: 0")) return -1;
     auto read_ns = [&] {
         std::ifstream in("/proc/" + std::to_string(term.pid()) + "/schedstat");
@@ -141,7 +152,7 @@ int main(int argc, char* argv[]) {
     }
 
     // 2. Interactive mode waiting 5 s for a key.
-    const long long idle = idle_cpu_ns(e2e::Millis(5000));
+    const long long idle = idle_cpu_ns(support::Millis(5000));
     std::printf("Interactive mode waiting 5 s for a key: %lld ns of processor time\n\n", idle);
 
     // 3. Start to the end of the usage screen.

@@ -4,12 +4,12 @@
 // hold exactly the lines the run counted, whole and in order.
 #include <gtest/gtest.h>
 
-#include <e2e/terminal.h>
+#include <support/temp_dir.h>
+#include <support/terminal.h>
 
 #include "../command/expected_texts.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -23,13 +23,11 @@ constexpr rlim_t kRoom = 1000; // not a multiple of the 256-byte hand-over: a li
 
 class PrinterFull : public ::testing::Test {
 protected:
-    void SetUp() override { printer_ = e2e::scratch_path("printer"); }
-    void TearDown() override { unlink(printer_.c_str()); }
 
     // Starts zeltro on the printer file with room for `room` bytes in it. The limit is put on
     // this process for the moment of the start, so that the program has it from its first
     // write, and taken off again at once.
-    void start(e2e::Terminal& term, const std::vector<std::string>& args, rlim_t room) {
+    void start(support::Terminal& term, const std::vector<std::string>& args, rlim_t room) {
         rlimit saved{};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit limited = saved;
@@ -41,7 +39,7 @@ protected:
     }
 
     // Gives the running program's printer file room for `room` bytes in all.
-    static void make_room(const e2e::Terminal& term, rlim_t room) {
+    static void make_room(const support::Terminal& term, rlim_t room) {
         rlimit limit{};
         ASSERT_EQ(prlimit(term.pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
         limit.rlim_cur = std::min(room, limit.rlim_max);
@@ -49,26 +47,27 @@ protected:
     }
 
     // Rows that read exactly as the text.
-    static int rows_reading(const e2e::Terminal& term, const std::string& text) {
+    static int rows_reading(const support::Terminal& term, const std::string& text) {
         const auto rows = term.screen();
         return static_cast<int>(std::count(rows.begin(), rows.end(), text));
     }
 
     // The count on the lowest counter line, -1 when there is none.
-    static int shown_count(const e2e::Terminal& term) {
+    static int shown_count(const support::Terminal& term) {
         const auto rows = term.screen();
         for (auto row = rows.rbegin(); row != rows.rend(); ++row)
             if (row->rfind(kCounter, 0) == 0) return std::stoi(row->substr(kCounter.size()));
         return -1;
     }
 
-    std::string printer_;
+    support::TempDir dir_{"printer_full_e2e"};
+    const std::string printer_ = dir_.path("printer");
 };
 
 // Refused while the file is full, refused again after a Retry with no room made, then
 // partly and at last wholly freed: every one of the 3000 lines is in the file once.
 TEST_F(PrinterFull, CountedRunRetriedUntilThereIsRoomPrintsEveryLineOnce) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"3000/C65"}, kRoom);
     const auto prompts = [&](int answered) {
         return term.wait_until([&] {
@@ -76,14 +75,14 @@ TEST_F(PrinterFull, CountedRunRetriedUntilThereIsRoomPrintsEveryLineOnce) {
         });
     };
     ASSERT_TRUE(prompts(0)) << term.screen_text();
-    EXPECT_LE(e2e::read_file(printer_).size(), kRoom);
+    EXPECT_LE(support::read_file(printer_).size(), kRoom);
 
     term.send("R"); // no room made: refused again
     ASSERT_TRUE(prompts(1)) << term.screen_text();
     make_room(term, 2 * kRoom);
     term.send("r");
     ASSERT_TRUE(prompts(2)) << term.screen_text();
-    EXPECT_TRUE(e2e::read_file(printer_) == repeat("A\r\n", 3000).substr(0, 2 * kRoom))
+    EXPECT_TRUE(support::read_file(printer_) == repeat("A\r\n", 3000).substr(0, 2 * kRoom))
         << "the printer file is not the first lines, whole and in order";
 
     make_room(term, RLIM_INFINITY);
@@ -91,7 +90,7 @@ TEST_F(PrinterFull, CountedRunRetriedUntilThereIsRoomPrintsEveryLineOnce) {
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(rows_reading(term, "fatto."), 1) << term.screen_text();
-    const std::string printed = e2e::read_file(printer_);
+    const std::string printed = support::read_file(printer_);
     EXPECT_EQ(printed.size(), 9000U);
     EXPECT_TRUE(printed == repeat("A\r\n", 3000)) << "the printer file holds broken or doubled lines";
 }
@@ -99,7 +98,7 @@ TEST_F(PrinterFull, CountedRunRetriedUntilThereIsRoomPrintsEveryLineOnce) {
 // The counter counts the lines the file holds: a refused line is not counted, and an Enter
 // after the Retry feeds one line, not the buffer's worth again.
 TEST_F(PrinterFull, InteractiveCounterMatchesTheLinesInTheFile) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/I"}, kRoom);
     ASSERT_TRUE(term.wait_for_text(kCounter + "0")) << term.screen_text();
     term.send(repeat("\r", 500)); // more than the file and the buffer hold: the prompt comes
@@ -120,7 +119,7 @@ TEST_F(PrinterFull, InteractiveCounterMatchesTheLinesInTheFile) {
     term.send("\x1b");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
-    const std::string printed = e2e::read_file(printer_);
+    const std::string printed = support::read_file(printer_);
     EXPECT_EQ(printed.size(), 3U * static_cast<std::size_t>(counted + 2));
     EXPECT_TRUE(printed == repeat(".\r\n", static_cast<std::size_t>(counted + 2)))
         << "the printer file holds broken or doubled lines";
@@ -129,15 +128,15 @@ TEST_F(PrinterFull, InteractiveCounterMatchesTheLinesInTheFile) {
 // Lines the file takes only in part by the end: the close says so with the report and 217,
 // after "fatto.", instead of ending as a success with bytes lost.
 TEST_F(PrinterFull, BytesTheFileCannotTakeAtTheEndGiveTheReportAnd217) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"340/C65"}, kRoom); // 1020 bytes, the last 252 of them still buffered
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(term.row(0), "fatto.");
     EXPECT_EQ(term.row(1).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
     EXPECT_EQ(term.row(2), "Disk Full");
-    EXPECT_EQ(e2e::read_file(printer_), repeat("A\r\n", 340).substr(0, kRoom));
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_EQ(support::read_file(printer_), repeat("A\r\n", 340).substr(0, kRoom));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 } // namespace

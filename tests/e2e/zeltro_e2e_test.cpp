@@ -2,7 +2,8 @@
 // printer pointed at files, FIFOs, /dev/full and paths that cannot be opened.
 #include <gtest/gtest.h>
 
-#include <e2e/terminal.h>
+#include <support/temp_dir.h>
+#include <support/terminal.h>
 
 #include "../command/expected_texts.h"
 
@@ -25,7 +26,7 @@ using expected::repeat;
 const std::string kPrompt = "Annulla, Riprova  [A,R]"; // as a row reads, without its trailing blank
 const std::string kF1 = "\x1bOP";
 
-Lines top_rows(const e2e::Terminal& term, std::size_t n) {
+Lines top_rows(const support::Terminal& term, std::size_t n) {
     Lines rows = term.screen();
     rows.resize(n);
     return rows;
@@ -33,40 +34,43 @@ Lines top_rows(const e2e::Terminal& term, std::size_t n) {
 
 class ZeltroE2E : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const auto& path : scratch_) unlink(path.c_str());
-    }
-
-    // A scratch path removed after the test.
+    // A new path in the test's directory, removed after the test.
     std::string scratch(std::string_view stem) {
-        scratch_.push_back(e2e::scratch_path(stem));
-        return scratch_.back();
+        return dir_.path(std::to_string(++scratch_count_) + "-" + std::string(stem));
     }
 
     // Starts zeltro with the printer at printer (set as ZELTRO_PRN).
-    void start(e2e::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
+    void start(support::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
                std::string stdout_path = "") {
-        e2e::SpawnOptions options{ZELTRO_BINARY, args, {"ZELTRO_PRN=" + printer}, {}, std::move(stdout_path), {}, {}};
+        support::SpawnOptions options;
+        options.program = ZELTRO_BINARY;
+        options.args = args;
+        options.env = {"ZELTRO_PRN=" + printer};
+        options.stdout_path = std::move(stdout_path);
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
     // Starts zeltro from a shell that first writes before on the same terminal.
-    void start_after(e2e::Terminal& term, const std::string& before, const std::vector<std::string>& args,
+    void start_after(support::Terminal& term, const std::string& before, const std::vector<std::string>& args,
                      const std::string& printer) {
         std::vector<std::string> shell_args{"-c", "printf '%s' \"$1\"; shift; exec \"$@\"", "sh", before,
                                             ZELTRO_BINARY};
         shell_args.insert(shell_args.end(), args.begin(), args.end());
-        e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}};
+        support::SpawnOptions options;
+        options.program = "/bin/sh";
+        options.args = shell_args;
+        options.env = {"ZELTRO_PRN=" + printer};
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
-    std::vector<std::string> scratch_;
+    support::TempDir dir_{"zeltro_e2e"};
+    int scratch_count_ = 0;
 };
 
 // ---- usage screen and error exits --------------------------------------------------
 
 TEST_F(ZeltroE2E, UsageScreenFromAFreshPrompt) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/?"}, "/dev/null");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
@@ -75,24 +79,24 @@ TEST_F(ZeltroE2E, UsageScreenFromAFreshPrompt) {
         l.push_back("");
         return l;
     }());
-    EXPECT_EQ(term.cursor(), (e2e::Position{12, 0}));
+    EXPECT_EQ(term.cursor(), (support::Position{12, 0}));
 }
 
 // A terminal shorter than the usage screen scrolls by the console's rules: what stays is
 // the end of the screen, each line whole, with the cursor on the empty last row.
 TEST_F(ZeltroE2E, UsageScreenScrollsAShortTerminal) {
-    e2e::Terminal term(6, 80);
+    support::Terminal term(6, 80);
     start_after(term, "$ zeltro /?", {"/?"}, "/dev/null");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
     Lines expected(kUsage.end() - 5, kUsage.end());
     expected.push_back("");
     EXPECT_EQ(term.screen(), expected);
-    EXPECT_EQ(term.cursor(), (e2e::Position{5, 0}));
+    EXPECT_EQ(term.cursor(), (support::Position{5, 0}));
 }
 
 TEST_F(ZeltroE2E, UsageScreenFromMidLine) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start_after(term, "$ zeltro /?", {"/?"}, "/dev/null");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
@@ -100,7 +104,7 @@ TEST_F(ZeltroE2E, UsageScreenFromMidLine) {
     expected.insert(expected.end(), kUsage.begin(), kUsage.end());
     expected.push_back("");
     EXPECT_EQ(top_rows(term, 14), expected);
-    EXPECT_EQ(term.cursor(), (e2e::Position{13, 0}));
+    EXPECT_EQ(term.cursor(), (support::Position{13, 0}));
 }
 
 struct ErrorCase {
@@ -118,14 +122,14 @@ class ErrorExits : public ZeltroE2E, public ::testing::WithParamInterface<ErrorC
 TEST_P(ErrorExits, ShowTheMessageAndExitWithOne) {
     const ErrorCase& c = GetParam();
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, c.args, printer);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
     Lines expected = c.lines;
     expected.push_back("");
     EXPECT_EQ(top_rows(term, expected.size()), expected);
-    EXPECT_EQ(e2e::read_file(printer), "");
+    EXPECT_EQ(support::read_file(printer), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{{"10/c300"}, {"Valore eccessivo: /C300", "I valori validi vanno da 1 a 255"}}));
 
 TEST_F(ZeltroE2E, ControlBytesInAnArgumentAreShownAsGlyphs) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start_after(term, "keep me", {"\x1b[2J\x1b[H\x7f\xe0"}, "/dev/null");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
@@ -147,7 +151,7 @@ TEST_F(ZeltroE2E, ControlBytesInAnArgumentAreShownAsGlyphs) {
 }
 
 TEST_F(ZeltroE2E, ALongArgumentIsCutAndWrappedByTheConsoleRules) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     const std::string option = "/X" + std::string(298, 'y'); // cut to 255 characters
     start(term, {option}, "/dev/null");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
@@ -155,28 +159,28 @@ TEST_F(ZeltroE2E, ALongArgumentIsCutAndWrappedByTheConsoleRules) {
     const std::string shown = "Opzione sconosciuta: /X" + std::string(253, 'Y');
     EXPECT_EQ(top_rows(term, 5), (Lines{shown.substr(0, 80), shown.substr(80, 80), shown.substr(160, 80),
                                         shown.substr(240), ""}));
-    EXPECT_EQ(term.cursor(), (e2e::Position{4, 0}));
+    EXPECT_EQ(term.cursor(), (support::Position{4, 0}));
 }
 
 // ---- counted runs ------------------------------------------------------------------
 
 TEST_F(ZeltroE2E, CountedRunIntoAFile) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"3/c42"}, printer);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(top_rows(term, 2), (Lines{"fatto.", ""}));
-    EXPECT_EQ(e2e::read_file(printer), repeat("*\r\n", 3));
+    EXPECT_EQ(support::read_file(printer), repeat("*\r\n", 3));
 }
 
 TEST_F(ZeltroE2E, CountedRunWithMarkZeroIntoAFile) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/C0", "200"}, printer); // more than the channel's buffer holds
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
-    EXPECT_EQ(e2e::read_file(printer), repeat(std::string("\0\r\n", 3), 200));
+    EXPECT_EQ(support::read_file(printer), repeat(std::string("\0\r\n", 3), 200));
 }
 
 TEST_F(ZeltroE2E, CountedRunIntoAFifo) {
@@ -190,7 +194,7 @@ TEST_F(ZeltroE2E, CountedRunIntoAFifo) {
         for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
         close(fd);
     });
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"1000/C65"}, fifo);
     const bool exited = term.wait_for_exit();
     if (!exited) { // unblock the reader before failing
@@ -210,14 +214,14 @@ class EscTypedAhead : public ZeltroE2E, public ::testing::WithParamInterface<std
 // the terminal's Esc delay is.
 TEST_P(EscTypedAhead, StopsTheRunBeforeAnyLine) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
-    e2e::SpawnOptions options{ZELTRO_BINARY, {"32767"}, {"ZELTRO_PRN=" + printer}, {}, "", {}, "\x1b"};
+    support::Terminal term(25, 80);
+    support::SpawnOptions options{ZELTRO_BINARY, {"32767"}, {"ZELTRO_PRN=" + printer}, {}, "", {}, "\x1b"};
     if (!GetParam().empty()) options.env.push_back("ESCDELAY=" + GetParam());
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
-    EXPECT_TRUE(term.wait_for_text(kStopped, e2e::Millis(0))) << term.screen_text();
-    EXPECT_EQ(e2e::read_file(printer), "");
+    EXPECT_TRUE(term.wait_for_text(kStopped, support::Millis(0))) << term.screen_text();
+    EXPECT_EQ(support::read_file(printer), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EscDelays, EscTypedAhead, ::testing::Values("", "500"));
@@ -225,30 +229,30 @@ INSTANTIATE_TEST_SUITE_P(EscDelays, EscTypedAhead, ::testing::Values("", "500"))
 TEST_F(ZeltroE2E, RedirectedStandardOutputStaysEmpty) {
     const std::string out = scratch("stdout");
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"2"}, printer, out);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(term.row(0), "fatto.");
-    EXPECT_EQ(e2e::read_file(out), "");
-    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 2));
+    EXPECT_EQ(support::read_file(out), "");
+    EXPECT_EQ(support::read_file(printer), repeat(".\r\n", 2));
 
-    e2e::Terminal usage(25, 80);
+    support::Terminal usage(25, 80);
     start(usage, {"/?"}, printer, out);
     ASSERT_TRUE(usage.wait_for_exit()) << usage.screen_text();
     EXPECT_EQ(usage.row(1), kUsage[1]);
-    EXPECT_EQ(e2e::read_file(out), "");
+    EXPECT_EQ(support::read_file(out), "");
 }
 
 // ---- a printer that cannot be opened -----------------------------------------------
 
 TEST_F(ZeltroE2E, MissingPrinterGivesTheReportOnStandardOutputAnd217) {
     const std::string out = scratch("stdout");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/?"}, "/nonexistent-directory/printer", out);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
-    const std::string report = e2e::read_file(out);
+    const std::string report = support::read_file(out);
     EXPECT_EQ(report.rfind("An unhandled exception occurred at 0x", 0), 0U) << report;
     EXPECT_NE(report.find(" :\nFile not found\n"), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() - 2), "\n\n") << report; // ends with an empty line
@@ -258,14 +262,17 @@ TEST_F(ZeltroE2E, MissingPrinterGivesTheReportOnStandardOutputAnd217) {
 TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
     struct stat st{};
     if (stat("/dev/lp0", &st) == 0) GTEST_SKIP() << "this machine has a /dev/lp0";
-    e2e::Terminal term(25, 80);
-    e2e::SpawnOptions options{ZELTRO_BINARY, {"3"}, {}, {"ZELTRO_PRN"}, "", {}, {}};
+    support::Terminal term(25, 80);
+    support::SpawnOptions options;
+    options.program = ZELTRO_BINARY;
+    options.args = {"3"};
+    options.unset_env = {"ZELTRO_PRN"};
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(term.row(0).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
     EXPECT_EQ(term.row(1), "File not found");
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 // Lines into a file stay in the channel's buffer until the end; when the file then refuses
@@ -273,24 +280,27 @@ TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
 // fails and the run ends with the report and 217 instead of its own exit code.
 TEST_F(ZeltroE2E, PrinterBytesRefusedAtTheCloseGiveTheReportAnd217) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     std::vector<std::string> shell_args{"-c", "ulimit -f 0; exec \"$@\"", "sh", ZELTRO_BINARY, "3"};
-    e2e::SpawnOptions options{"/bin/sh", shell_args, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}};
+    support::SpawnOptions options;
+    options.program = "/bin/sh";
+    options.args = shell_args;
+    options.env = {"ZELTRO_PRN=" + printer};
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(term.row(0), "fatto.");
     EXPECT_EQ(term.row(1).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
     EXPECT_EQ(term.row(2), "Disk Full");
-    EXPECT_EQ(e2e::read_file(printer), "");
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_EQ(support::read_file(printer), "");
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 // ---- interactive mode --------------------------------------------------------------
 
 TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/I"}, printer);
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
     term.send("\r\r\x1bOM"); // the keypad's Enter counts like Enter
@@ -301,22 +311,22 @@ TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 4")) << term.screen_text();
     term.wait_for_quiet();
     EXPECT_EQ(top_rows(term, 6), (Lines{"", kInvio, expected::kEscLine, "", "Righe avanzate: 4", ""}));
-    EXPECT_EQ(term.cursor(), (e2e::Position{4, 17}));
+    EXPECT_EQ(term.cursor(), (support::Position{4, 17}));
 
     term.send("\x1b");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(term.row(4), "Righe avanzate: 4");
-    EXPECT_EQ(term.cursor(), (e2e::Position{4, 17}));
-    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 4));
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_EQ(term.cursor(), (support::Position{4, 17}));
+    EXPECT_EQ(support::read_file(printer), repeat(".\r\n", 4));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 // On the last row of a short terminal the counter line comes after the screen has scrolled,
 // and the counter is still written in place on that row.
 TEST_F(ZeltroE2E, InteractiveCounterOnTheLastRowOfAShortTerminal) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(4, 80);
+    support::Terminal term(4, 80);
     start_after(term, "$ ", {"/I"}, printer);
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
     term.send("\r\r");
@@ -325,19 +335,19 @@ TEST_F(ZeltroE2E, InteractiveCounterOnTheLastRowOfAShortTerminal) {
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(term.screen(), (Lines{kInvio, expected::kEscLine, "", "Righe avanzate: 2"}));
-    EXPECT_EQ(term.cursor(), (e2e::Position{3, 17}));
-    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 2));
+    EXPECT_EQ(term.cursor(), (support::Position{3, 17}));
+    EXPECT_EQ(support::read_file(printer), repeat(".\r\n", 2));
 }
 
 TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"3"}, "/dev/full");
     ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
     term.send("x\r");
     term.send(kF1);
     term.wait_for_quiet();
     EXPECT_EQ(top_rows(term, 4), (Lines{"", expected::kCannotReach, kPrompt, ""}));
-    EXPECT_EQ(term.cursor(), (e2e::Position{2, 24}));
+    EXPECT_EQ(term.cursor(), (support::Position{2, 24}));
 
     term.send("r"); // retry: the full device refuses again, and the prompt comes back
     ASSERT_TRUE(term.wait_until([&] { return term.row(5) == kPrompt; })) << term.screen_text();
@@ -348,20 +358,20 @@ TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
     EXPECT_EQ(term.exit_code(), 1);
     EXPECT_EQ(top_rows(term, 9), (Lines{"", expected::kCannotReach, kPrompt + " R", "",
                                         expected::kCannotReach, kPrompt + " A", "", kStopped, ""}));
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 // ---- the terminal is left as it was found ------------------------------------------
 
 TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/I"}, "/dev/null");
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
-    EXPECT_FALSE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_FALSE(support::same_modes(term.modes_at_spawn(), term.modes()));
     EXPECT_EQ(term.modes().c_lflag & (ICANON | ECHO), 0U);
     term.send("\x1b");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
     // The terminal's own line wrap, off while the program runs, is on again.
     const std::string& out = term.output();
     ASSERT_NE(out.rfind("\x1b[?7l"), std::string::npos);
@@ -374,13 +384,13 @@ TEST_F(ZeltroE2E, TerminalModesAreRawWhileRunningAndRestoredAfterwards) {
 // foreground it starts as usual.
 TEST_F(ZeltroE2E, StartedInTheBackgroundWaitsForTheForeground) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
-    e2e::SpawnOptions options{ZELTRO_BINARY, {"3"}, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}, false, true};
+    support::Terminal term(25, 80);
+    support::SpawnOptions options{ZELTRO_BINARY, {"3"}, {"ZELTRO_PRN=" + printer}, {}, "", {}, {}, false, true};
     ASSERT_TRUE(term.spawn(options)) << term.error();
     const int stop_signal = term.wait_for_job_stop();
     EXPECT_TRUE(stop_signal == SIGTTOU || stop_signal == SIGTTIN) << "stopped by " << stop_signal;
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
-    term.pump(e2e::Millis(50));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
+    term.pump(support::Millis(50));
     EXPECT_EQ(term.output(), "");
 
     term.bring_to_foreground();
@@ -388,27 +398,27 @@ TEST_F(ZeltroE2E, StartedInTheBackgroundWaitsForTheForeground) {
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(term.row(0), "fatto.");
     EXPECT_NE(term.output().find("\x1b[6n"), std::string::npos); // the start-up query, in the foreground
-    EXPECT_EQ(e2e::read_file(printer), repeat(".\r\n", 3));
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_EQ(support::read_file(printer), repeat(".\r\n", 3));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 // Run straight in a new session, the program leads it: its process group is orphaned and
 // the kernel does not stop it on Ctrl+Z. It goes on in raw mode as if nothing happened.
 TEST_F(ZeltroE2E, CtrlZThatCannotStopTheSessionLeaderKeepsRawMode) {
     const std::string printer = scratch("printer");
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, {"/I"}, printer);
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
     const termios running = term.modes();
     term.send("\x1a");
     term.send("\r");
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
-    EXPECT_TRUE(e2e::same_modes(running, term.modes()));
+    EXPECT_TRUE(support::same_modes(running, term.modes()));
     term.send("\x1b");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
-    EXPECT_EQ(e2e::read_file(printer), ".\r\n");
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_EQ(support::read_file(printer), ".\r\n");
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 // True when the terminal's own line wrap, once switched off, was switched on again.
@@ -422,15 +432,15 @@ bool autowrap_back_on(const std::string& out) {
 // write, right after its modes changed, waits there until the signal has been sent.
 TEST_F(ZeltroE2E, SignalsDuringStartUpLeaveTheTerminalAsItWas) {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        e2e::Terminal term(25, 80);
-        e2e::SpawnOptions options{ZELTRO_BINARY, {"/I"}, {"ZELTRO_PRN=/dev/null"}, {}, "", {}, {}, true};
+        support::Terminal term(25, 80);
+        support::SpawnOptions options{ZELTRO_BINARY, {"/I"}, {"ZELTRO_PRN=/dev/null"}, {}, "", {}, {}, true};
         ASSERT_TRUE(term.spawn(options)) << term.error();
-        ASSERT_TRUE(term.wait_until([&] { return !e2e::same_modes(term.modes_at_spawn(), term.modes()); }));
+        ASSERT_TRUE(term.wait_until([&] { return !support::same_modes(term.modes_at_spawn(), term.modes()); }));
         kill(term.pid(), signal_number);
         term.start_output();
         ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
         EXPECT_EQ(term.term_signal(), signal_number);
-        EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes())) << "signal " << signal_number;
+        EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes())) << "signal " << signal_number;
         EXPECT_TRUE(autowrap_back_on(term.output())) << "signal " << signal_number;
     }
 }
@@ -455,7 +465,7 @@ class CtrlC : public ZeltroE2E, public ::testing::WithParamInterface<CtrlCCase> 
 TEST_P(CtrlC, EndsTheProgramAndRestoresTheTerminal) {
     const CtrlCCase& c = GetParam();
     const std::string printer = c.printer.empty() ? scratch("printer") : c.printer;
-    e2e::Terminal term(25, 80);
+    support::Terminal term(25, 80);
     start(term, c.args, printer);
     ASSERT_TRUE(term.wait_for_text(c.wait_for)) << term.screen_text();
     term.send(c.keys);
@@ -465,9 +475,9 @@ TEST_P(CtrlC, EndsTheProgramAndRestoresTheTerminal) {
     term.send("\x03");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.term_signal(), SIGINT);
-    EXPECT_TRUE(e2e::same_modes(term.modes_at_spawn(), term.modes()));
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
     if (c.printer.empty()) {
-        EXPECT_EQ(e2e::read_file(printer), c.printed);
+        EXPECT_EQ(support::read_file(printer), c.printed);
     }
 }
 

@@ -3,6 +3,8 @@
 #ifndef TESTS_PATHS_FS_FIXTURE_H
 #define TESTS_PATHS_FS_FIXTURE_H
 
+#include <support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,9 +57,6 @@ inline void give_to_unprivileged_user(const std::string& path) {
 class TempTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nuvel32_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = std::filesystem::canonical(pattern).string();
         std::error_code ec;
         previous_ = std::filesystem::current_path(ec);
         // Open to every user, so that checks run without privileges can reach the tree.
@@ -72,17 +71,6 @@ protected:
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());
         }
-        // Give back every permission taken away by a test, so the tree can be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(
-                 root_, std::filesystem::directory_options::skip_permission_denied, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ec);
-        }
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(root_, ec);
     }
 
     // The native path of name inside the tree.
@@ -114,7 +102,8 @@ protected:
         else unsetenv(name.c_str());
     }
 
-    std::string root_;
+    support::TempDir tree_{"nuvel32_paths"}; // removed, permissions given back, after TearDown
+    const std::string root_ = tree_.path();
     std::filesystem::path previous_;
     std::map<std::string, std::optional<std::string>> saved_env_;
 };

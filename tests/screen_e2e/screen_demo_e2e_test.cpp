@@ -1,7 +1,7 @@
 // The screen layer on a real terminal emulator: the example program's picture (characters,
 // colours, blink, the cursor), the refresh that follows one changed cell, and the terminal
 // handed back as it was found.
-#include <e2e/terminal.h>
+#include <support/terminal.h>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ std::string printable(std::string_view bytes) {
 class ScreenDemo : public ::testing::Test {
 protected:
     void start(int rows = 25, int cols = 80) {
-        term_ = std::make_unique<e2e::Terminal>(rows, cols);
-        e2e::SpawnOptions options;
+        term_ = std::make_unique<support::Terminal>(rows, cols);
+        support::SpawnOptions options;
         options.program = SCREEN_DEMO_BINARY;
         options.env = {"TERM=xterm-256color"};
         ASSERT_TRUE(term_->spawn(options)) << term_->error();
@@ -57,21 +57,21 @@ protected:
         }
     }
 
-    std::unique_ptr<e2e::Terminal> term_;
+    std::unique_ptr<support::Terminal> term_;
 };
 
 TEST_F(ScreenDemo, PictureShowsCharactersColoursAndBlink) {
     start();
     const auto& t = *term_;
     EXPECT_EQ(t.row(0), "  NUVEL32 screen demo");
-    e2e::Cell title = t.cell(0, 2);
+    support::Cell title = t.cell(0, 2);
     EXPECT_EQ(title.fg.index, 15) << "bright white text";
     EXPECT_EQ(title.bg.index, 4) << "PC blue is ANSI blue (4)";
     EXPECT_EQ(t.cell(0, 79).bg.index, 4) << "the title bar spans the screen";
     EXPECT_FALSE(title.bold);
 
     for (int colour = 0; colour < 16; ++colour) {
-        e2e::Cell patch = t.cell(2, 16 + colour * 3);
+        support::Cell patch = t.cell(2, 16 + colour * 3);
         EXPECT_EQ(patch.text, "#");
         EXPECT_EQ(patch.fg.index, kAnsi[colour]) << "text colour " << colour;
         EXPECT_FALSE(patch.blink);
@@ -86,7 +86,7 @@ TEST_F(ScreenDemo, PictureShowsCharactersColoursAndBlink) {
     EXPECT_EQ(t.cell(5, 26).text, "\u2593");
     EXPECT_EQ(t.cell(5, 24).fg.index, 11);
     EXPECT_EQ(t.cell(5, 24).bg.index, 1) << "PC red is ANSI red (1)";
-    e2e::Cell blinking = t.cell(7, 27);
+    support::Cell blinking = t.cell(7, 27);
     EXPECT_EQ(blinking.text, "B");
     EXPECT_TRUE(blinking.blink);
     EXPECT_EQ(blinking.bg.index, 1);
@@ -97,12 +97,12 @@ TEST_F(ScreenDemo, PictureShowsCharactersColoursAndBlink) {
     EXPECT_EQ(t.row(11), std::string(60, ' ') + "This text is wrapped");
     EXPECT_EQ(t.row(12), " onto the next row.");
     // Untouched cells: a space in light grey on black.
-    e2e::Cell blank = t.cell(15, 40);
+    support::Cell blank = t.cell(15, 40);
     EXPECT_EQ(blank.text, " ");
     EXPECT_EQ(blank.fg.index, 7);
     EXPECT_EQ(blank.bg.index, 0);
 
-    EXPECT_EQ(t.cursor(), (e2e::Position{kPromptRow, kKeyColumn})) << "the visible cursor stands at the screen cursor";
+    EXPECT_EQ(t.cursor(), (support::Position{kPromptRow, kKeyColumn})) << "the visible cursor stands at the screen cursor";
 }
 
 TEST_F(ScreenDemo, OneChangedCellSendsOnlyThatCell) {
@@ -111,7 +111,7 @@ TEST_F(ScreenDemo, OneChangedCellSendsOnlyThatCell) {
     EXPECT_EQ(printable(first), "q") << first;
     EXPECT_EQ(term_->cell(kPromptRow, kKeyColumn).text, "q");
     EXPECT_EQ(term_->cell(kPromptRow, kKeyColumn).fg.index, 11);
-    EXPECT_EQ(term_->cursor(), (e2e::Position{kPromptRow, kKeyColumn}));
+    EXPECT_EQ(term_->cursor(), (support::Position{kPromptRow, kKeyColumn}));
 
     // The character alone: a move there, its rendition, the glyph, the move back and the
     // terminal's pen put back to the default for the console.
@@ -120,7 +120,7 @@ TEST_F(ScreenDemo, OneChangedCellSendsOnlyThatCell) {
     EXPECT_LE(second.size(), 24u) << second;
     EXPECT_EQ(second, "\x1b[24;38H\x1b[93;40mr\b\x1b[m");
     EXPECT_EQ(term_->cell(kPromptRow, kKeyColumn).text, "r");
-    EXPECT_EQ(term_->cursor(), (e2e::Position{kPromptRow, kKeyColumn}));
+    EXPECT_EQ(term_->cursor(), (support::Position{kPromptRow, kKeyColumn}));
 
     // The same key again changes no cell: nothing is drawn.
     std::string third = answer_to("r");
@@ -141,7 +141,7 @@ TEST_F(ScreenDemo, EscLeavesTheTerminalAsItWasFound) {
     term_->send("\x1b");
     ASSERT_TRUE(term_->wait_for_exit());
     EXPECT_EQ(term_->exit_code(), 0);
-    EXPECT_TRUE(e2e::same_modes(term_->modes(), term_->modes_at_spawn()));
+    EXPECT_TRUE(support::same_modes(term_->modes(), term_->modes_at_spawn()));
     EXPECT_EQ(term_->cursor().row, 24);
     EXPECT_EQ(term_->cursor().col, 0);
     const std::string& out = term_->output();
@@ -154,7 +154,7 @@ TEST_F(ScreenDemo, WideWindowKeepsTheScreenAt132Columns) {
     EXPECT_TRUE(term_->cell(0, 132).bg.is_default) << "column 132 lies outside the screen";
     EXPECT_EQ(term_->row(11), std::string(112, ' ') + "This text is wrapped");
     EXPECT_EQ(term_->row(12), " onto the next row.");
-    EXPECT_EQ(term_->cursor(), (e2e::Position{28, kKeyColumn}));
+    EXPECT_EQ(term_->cursor(), (support::Position{28, kKeyColumn}));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Console output and the console cursor over the controlling terminal.
-#include "console_model.h"
 #include "console_state.h"
 #include "cursor_query.h"
-#include "failure_report.h"
 #include "fd_write.h"
-#include "io_status.h"
 #include "terminal.h"
+
+#include "common/failure_report.h"
+#include "common/io_status.h"
+#include "vt/console_model.h"
 
 #include <platform/console.h>
 

@@ -2,9 +2,11 @@
 // end marker, read with a time limit, keys typed meanwhile kept.
 #include "cursor_query.h"
 
-#include "key_decoder.h"
 #include "key_reader.h"
 #include "terminal.h"
+
+#include "vt/cursor_answer.h"
+#include "vt/sequences.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int kCursorQueryMs = 500;
-constexpr std::string_view kPositionAndAttributesRequest = "\x1b[6n\x1b[c";
 constexpr std::size_t kReadChunk = 256;
 
 bool terminal_is_dumb() {
@@ -25,38 +26,9 @@ bool terminal_is_dumb() {
 
 } // namespace
 
-void scan_cursor_answer(std::string& answer, bool no_more_bytes, CursorQueryState& state,
-                        std::size_t& unfinished_tail) {
-    std::string kept;
-    std::size_t at = 0;
-    unfinished_tail = 0;
-    while (at < answer.size()) {
-        const std::string_view rest = std::string_view(answer).substr(at);
-        const DecodedKey key = decode_key(rest, no_more_bytes);
-        if (key.kind == DecodeKind::need_more) {
-            unfinished_tail = rest.size();
-            kept.append(rest);
-            break;
-        }
-        if (key.kind == DecodeKind::cursor_report && !state.found) {
-            state.found = true;
-            state.column = key.column;
-            state.row = key.row;
-        } else if (key.kind == DecodeKind::device_attributes) {
-            state.finished = true;
-            kept.append(rest.substr(key.length));
-            break;
-        } else {
-            kept.append(rest.substr(0, key.length));
-        }
-        at += key.length;
-    }
-    answer = kept;
-}
-
 void query_start_position(std::uint32_t rows, std::uint32_t& column, std::uint32_t& row) {
     CursorQueryState state;
-    if (!terminal_is_dumb() && terminal::write_all(kPositionAndAttributesRequest)) {
+    if (!terminal_is_dumb() && terminal::write_all(vt::kPositionAndAttributesRequest)) {
         const std::int64_t deadline = terminal::now_ms() + kCursorQueryMs;
         std::string typed_ahead; // settled bytes: keys typed before or between the replies
         std::string unsettled;   // bytes still being scanned

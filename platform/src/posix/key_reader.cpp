@@ -3,8 +3,9 @@
 #include "key_reader.h"
 
 #include "console_state.h"
-#include "key_decoder.h"
 #include "terminal.h"
+
+#include "vt/key_decoder.h"
 
 #include <platform/console.h>
 

@@ -3,8 +3,9 @@
 #include "printer.h"
 
 #include "fd_write.h"
-#include "io_status.h"
 #include "terminal.h"
+
+#include "common/io_status.h"
 
 #include <platform/console.h>
 

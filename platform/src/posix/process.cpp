@@ -1,16 +1,29 @@
 // Start-up and end of the process: console bound, printer channel opened and closed,
-// terminal restored.
+// terminal restored; and the end by the failure report.
 #include "console_state.h"
-#include "failure_report.h"
-#include "io_status.h"
+#include "fd_write.h"
 #include "printer.h"
 #include "terminal.h"
+
+#include "common/failure_report.h"
+#include "common/io_status.h"
 
 #include <platform/console.h>
 
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 namespace platform {
+
+void fail_with_report(std::uint16_t status) {
+    printer_close();
+    terminal::restore();
+    const std::string report = failure_report_text(status);
+    write_fully(STDOUT_FILENO, report);
+    std::exit(kFailureExitCode);
+}
 
 void START_UP() {
     ensure_console();

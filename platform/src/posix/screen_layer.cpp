@@ -2,8 +2,10 @@
 // screen cursor, drawn on the same terminal (and through the same glyph table) as the
 // console. Refreshes are encoded by screen_writer and sent with one write each.
 #include "console_state.h"
-#include "screen_writer.h"
 #include "terminal.h"
+
+#include "vt/screen_writer.h"
+#include "vt/sequences.h"
 
 #include <platform/console.h>
 #include <platform/screen.h>
@@ -21,7 +23,6 @@ constexpr std::uint32_t kMaxColumns = 132;
 // screen routines fits 16 bits.
 constexpr std::uint32_t kMaxCells = 32760;
 constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
-constexpr std::string_view kDefaultRendition = "\x1b[m";
 
 struct Screen {
     std::uint16_t columns = 0;
@@ -76,7 +77,7 @@ void OPEN_SCREEN() {
     g_screen.cursor_column = static_cast<std::uint16_t>(CURSOR_COLUMN() - 1);
     g_screen.cursor_row = static_cast<std::uint16_t>(CURSOR_ROW() - 1);
     // The terminal's pen is put to the default first, then every cell is drawn blank.
-    draw(g_screen.shown, true, kDefaultRendition);
+    draw(g_screen.shown, true, vt::kDefaultRendition);
 }
 
 void REFRESH_SCREEN(bool send_all) {

@@ -3,6 +3,8 @@
 
 #include "fd_write.h"
 
+#include "vt/sequences.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -19,8 +21,6 @@ namespace platform::terminal {
 namespace {
 
 constexpr const char* kTerminalPath = "/dev/tty";
-constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 // A window that reports no size (some pseudo-terminals) is taken to be the classic console.
 constexpr std::uint32_t kFallbackColumns = 80;
 constexpr std::uint32_t kFallbackRows = 24;
@@ -64,7 +64,7 @@ void raw_on() {
     const sigset_t old = block_mode_signals();
     if (g_fd >= 0 && !g_raw_active) {
         ::tcsetattr(g_fd, TCSANOW, &g_raw_modes);
-        write_fully(g_fd, kAutowrapOff);
+        write_fully(g_fd, vt::kAutowrapOff);
         g_raw_active = 1;
     }
     unblock_mode_signals(old);
@@ -74,7 +74,7 @@ void raw_on() {
 void raw_off() {
     const sigset_t old = block_mode_signals();
     if (g_fd >= 0 && g_raw_active) {
-        write_fully(g_fd, kAutowrapOn);
+        write_fully(g_fd, vt::kAutowrapOn);
         ::tcsetattr(g_fd, TCSANOW, &g_saved_modes);
         g_raw_active = 0;
     }

@@ -3,7 +3,7 @@
 //
 // Everything here is shared by the console (text output and cursor), the key reader and the
 // screen layer. Bytes written through this interface reach the terminal unchanged: the
-// callers encode characters as glyphs (glyphs.h) before handing them over. Other writers bind
+// callers encode characters as glyphs (common/glyphs.h) before handing them over. Other writers bind
 // the terminal through ensure_console() (console_state.h), which also learns where the
 // cursor stands, and call console_forget_terminal_cursor() after moving the terminal's cursor.
 #ifndef PLATFORM_POSIX_TERMINAL_H
