@@ -116,6 +116,25 @@ TEST_F(ZeltroWine, InteractiveRunCountsEnterAndStopsOnEsc) {
     EXPECT_EQ(support::read_file(printer), repeat("A\r\n", 2));
 }
 
+// Lines wait in the channel's buffer while the printer is a file; Ctrl+C (which the console
+// turns into a control event) ends the program, and they reach the file first.
+TEST_F(ZeltroWine, CtrlCHandsTheBufferedLinesOver) {
+    const std::string printer = empty_file();
+    point_printer_at(printer);
+    support::Terminal term(25, 80);
+    start(term, {"/I", "/C66"});
+    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+    term.wait_for_quiet();
+    term.send("\r\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 2")) << term.screen_text();
+    EXPECT_EQ(support::read_file(printer), ""); // still in the buffer
+    term.send("\x03");
+    // Windows ends the process with STATUS_CONTROL_C_EXIT; Wine's exit status does not carry
+    // it (the program ends with 0 there), so only the end itself is checked.
+    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    EXPECT_EQ(support::read_file(printer), repeat("B\r\n", 2));
+}
+
 TEST_F(ZeltroWine, ARefusedLineAsksToRetryOrAbort) {
     point_printer_at("/dev/full"); // every WriteFile fails
     support::Terminal term(25, 80);

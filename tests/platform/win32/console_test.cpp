@@ -1,5 +1,5 @@
-// The Win32 console layer on a real console: text written through the layer is read back
-// from the screen buffer's cells, keys are fed as input events.
+// The Win32 console layer on a real console: text written through the layer and the screen
+// layer is read back from the screen buffer's cells, keys are fed as input events.
 //
 // The program needs a console (under Wine: a terminal to start on). Its standard output may
 // be redirected: the layer then writes to the console screen itself. Every test places the
@@ -8,6 +8,7 @@
 #include "win32/console_state.h"
 
 #include <platform/console.h>
+#include <platform/screen.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ protected:
         std::string text;
         for (const CHAR_INFO& cell : read) text.push_back(cell.Char.AsciiChar);
         return text;
+    }
+
+    // The cell at (column, row), 1-based, as the screen layer stores cells: the attribute in
+    // the high byte, the character in the low one.
+    static std::uint16_t cell_at(std::uint32_t column, std::uint32_t row) {
+        CHAR_INFO read{};
+        SMALL_RECT area{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1), static_cast<SHORT>(column - 1),
+                        static_cast<SHORT>(row - 1)};
+        EXPECT_TRUE(ReadConsoleOutputA(console_output(), &read, COORD{1, 1}, COORD{0, 0}, &area));
+        return static_cast<std::uint16_t>((read.Attributes & 0xFF) << 8 | static_cast<unsigned char>(read.Char.AsciiChar));
     }
 
     static WORD attribute_at(std::uint32_t column, std::uint32_t row) {
@@ -205,6 +216,52 @@ TEST_F(ConsoleTest, NextKeyWaitsForAKeyToArrive) {
     });
     EXPECT_EQ(NEXT_KEY(), 'q');
     typist.join();
+}
+
+// The screen layer draws on the console window from its top-left corner, one call per run of
+// changed cells; every byte is a cell, and the attribute byte is the cell's attribute.
+TEST_F(ConsoleTest, TheScreenLayerDrawsItsCellsAndOnlyTheChangedOnes) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(console_output(), &info));
+    // A cell of the screen (0-based, as the screen layer counts) read back from the console.
+    const auto shown = [&info](std::uint32_t column, std::uint32_t row) {
+        return cell_at(info.srWindow.Left + column + 1U, info.srWindow.Top + row + 1U);
+    };
+    const auto index = [](std::uint32_t column, std::uint32_t row) {
+        return static_cast<std::uint16_t>(row * SCREEN_COLUMNS() + column);
+    };
+
+    OPEN_SCREEN();
+    const std::uint16_t columns = SCREEN_COLUMNS();
+    const std::uint16_t rows = SCREEN_ROWS();
+    ASSERT_GT(columns, 40);
+    ASSERT_GT(rows, 3);
+    EXPECT_EQ(shown(0, 0), 0x0720); // opening clears the window to blanks on attribute 7
+    EXPECT_EQ(shown(columns - 1U, rows - 1U), 0x0720);
+
+    const std::vector<std::uint16_t> drawn{0x1E41, 0x001B, 0x8F00, 0x4F7F, 0x0701};
+    for (std::uint32_t i = 0; i < drawn.size(); ++i) SCREEN_CELLS(index(3 + i, 1), drawn[i]);
+    SET_SCREEN_CURSOR(10, 1);
+    REFRESH_SCREEN();
+    for (std::uint32_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(shown(3 + i, 1), drawn[i]) << i;
+    EXPECT_EQ(shown(2, 1), 0x0720);
+    EXPECT_EQ(SHOWN_CELLS(index(3, 1)), 0x1E41);
+    EXPECT_EQ(real_cursor(), std::make_pair(info.srWindow.Left + 11U, info.srWindow.Top + 2U));
+
+    // A cell the layer did not change stays as the console has it; a full refresh sends it.
+    const std::uint32_t far_column = 40;
+    const char other = 'Q';
+    DWORD done = 0;
+    WriteConsoleOutputCharacterA(console_output(), &other, 1,
+                                 COORD{static_cast<SHORT>(info.srWindow.Left + far_column),
+                                       static_cast<SHORT>(info.srWindow.Top + 2)},
+                                 &done);
+    SCREEN_CELLS(index(0, 2), 0x0758);
+    REFRESH_SCREEN();
+    EXPECT_EQ(shown(0, 2), 0x0758);
+    EXPECT_EQ(shown(far_column, 2) & 0xFF, 'Q');
+    REFRESH_SCREEN(true);
+    EXPECT_EQ(shown(far_column, 2), 0x0720);
 }
 
 } // namespace

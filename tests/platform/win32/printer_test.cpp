@@ -5,11 +5,11 @@
 #include <platform/console.h>
 
 #include <gtest/gtest.h>
+#include <support/temp_dir.h>
 
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,29 +24,22 @@ std::string temporary_file_name() {
     return name;
 }
 
-std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(Win32Printer, AFileGetsTheBufferedLinesWhenTheChannelCloses) {
     const std::string path = temporary_file_name();
     std::ofstream(path) << "old contents, truncated by the open";
     ASSERT_EQ(printer_open(path.c_str()), 0);
     EXPECT_FALSE(printer_is_device());
     for (int i = 0; i < 3; ++i) PRINTER_LINE('*');
-    EXPECT_EQ(contents(path), ""); // held in the 256-byte buffer
+    EXPECT_EQ(support::read_file(path), ""); // held in the 256-byte buffer
     EXPECT_EQ(TAKE_IO_STATUS(), 0);
     EXPECT_EQ(printer_close(), 0);
-    EXPECT_EQ(contents(path), "*\r\n*\r\n*\r\n");
+    EXPECT_EQ(support::read_file(path), "*\r\n*\r\n*\r\n");
     // A full buffer is handed over at once.
     ASSERT_EQ(printer_open(path.c_str()), 0);
     for (int i = 0; i < 86; ++i) PRINTER_LINE('.');
-    EXPECT_EQ(contents(path).size(), 256U);
+    EXPECT_EQ(support::read_file(path).size(), 256U);
     EXPECT_EQ(printer_close(), 0);
-    EXPECT_EQ(contents(path).size(), 258U);
+    EXPECT_EQ(support::read_file(path).size(), 258U);
     DeleteFileA(path.c_str());
 }
 
