@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops a private CUPS scheduler for the CUPS printer tests.
-#   cupsd.sh start DIR   configuration, spool and logs under DIR; listens on DIR/cups.sock
-#   cupsd.sh stop DIR    stops the scheduler that start left running (its process id in DIR)
+#   cupsd.sh start DIR SOCKET   configuration, spool and logs under DIR; listens on SOCKET
+#   cupsd.sh stop DIR SOCKET    stops the scheduler that start left running (its id in DIR)
 # The scheduler runs in the foreground of a background job, as the user running the tests
 # (root in CI); User is left unset because cupsd refuses to run jobs as root. start fails,
 # with the scheduler's log, when the scheduler is not answering within a few seconds.
@@ -9,7 +9,7 @@ set -euo pipefail
 
 action=${1:?start or stop}
 dir=${2:?folder for the scheduler}
-socket="$dir/cups.sock"
+socket=${3:?socket path for the scheduler}
 pid_file="$dir/cupsd.pid"
 ready_wait_tenths=100
 
@@ -24,6 +24,7 @@ stop() {
         done
         rm -f "$pid_file"
     fi
+    rm -f "$socket"
 }
 
 case "$action" in
