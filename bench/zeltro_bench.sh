@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of the zeltro command (optimised build, in a pseudo-terminal):
 # a counted feed of 32767 lines into /dev/null beside shell pipelines writing the same
-# bytes, with system calls per line from strace -c -f; processor time while the
+# bytes and a C loop making one write() per line (the feed ratio), with system calls per
+# line from strace -c -f; processor time while the
 # interactive mode waits 5 s for a key; time from start to the end of the usage screen.
 #   bench/zeltro_bench.sh [build-dir] [runs]
 set -euo pipefail

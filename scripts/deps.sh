@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Sourced by the other scripts; as root it installs with apt-get, otherwise it says which
 # packages to install and stops.
-zeltro_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+# libcups2-dev: cups:QUEUE printers; cups: the scheduler, its tools and the socket backend
+# that the CUPS printer tests run.
+zeltro_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+    libcups2-dev cups)
 
 zeltro_install_deps() {
     local missing=()

@@ -1,6 +1,7 @@
 // Whole-process figures of the zeltro command, run in a pseudo-terminal read by libvterm:
 //   - a counted feed of 32767 lines into /dev/null beside shell pipelines writing the same
-//     bytes (wall time, processor time, system calls per line under strace -c -f);
+//     bytes and a C loop making one write() per line (wall time, processor time, the feed
+//     ratio per line and over whole runs, system calls per line under strace -c -f);
 //   - processor time used while the interactive mode waits 5 s for a key;
 //   - time from start to the end of the usage screen.
 // Usage: zeltro_pty_bench [path-to-zeltro] [runs]
@@ -79,24 +80,35 @@ Summary repeat_run(int runs, const std::string& program, const std::vector<std::
 }
 
 // Calls counted by strace -c -f over one run of zeltro with the given count; -1 when strace
-// is missing. writes receives the number of write calls.
-long syscalls(int count, long& writes) {
-    if (access("/usr/bin/strace", X_OK) != 0) return -1;
+// is missing. Writes and all other calls are counted in two runs, each tracing only its own
+// set (--seccomp-bpf): a traced call is slowed many times over, and were the writes traced
+// along with the rest, the feeding loop would run slower than it does and look for keys
+// (once a millisecond) more often per line than it does untraced. writes receives the
+// number of write calls.
+long count_calls(int count, const std::string& set, const std::string& name, long& named) {
     const support::TempDir dir("zeltro_pty_bench");
     const std::string out = dir.path("strace");
-    run("/usr/bin/strace", {"-f", "-c", "-o", out, g_zeltro, std::to_string(count)}, "/dev/null");
+    run("/usr/bin/strace", {"-f", "--seccomp-bpf", "-c", "-o", out, "-e", "trace=" + set, g_zeltro, std::to_string(count)},
+        "/dev/null");
     std::ifstream in(out);
     std::string line;
     long total = -1;
-    writes = 0;
+    named = 0;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::vector<std::string> f;
         for (std::string w; fields >> w;) f.push_back(w);
-        if (f.size() >= 5 && f.back() == "write") writes = std::stol(f[3]);
+        if (f.size() >= 5 && f.back() == name) named = std::stol(f[3]);
         if (f.size() >= 4 && f.back() == "total") total = std::stol(f[3]);
     }
     return total;
+}
+
+long syscalls(int count, long& writes, long& polls) {
+    if (access("/usr/bin/strace", X_OK) != 0) return -1;
+    const long others = count_calls(count, "!write", "poll", polls);
+    const long write_calls = count_calls(count, "write", "write", writes);
+    return others < 0 || write_calls < 0 ? -1 : others + write_calls;
 }
 
 // Processor time (ns) the waiting interactive mode uses over wait_for.
@@ -137,16 +149,26 @@ int main(int argc, char* argv[]) {
                 bulk.wall, bulk.cpu, feed.wall / bulk.wall);
     std::printf("  perl, one write per line (same bytes)        wall %8.4f s  cpu %8.4f s  (zeltro/perl %.2f)\n",
                 per_line.wall, per_line.cpu, feed.wall / per_line.wall);
-    std::printf("  feeding time per line (32767 minus 1 line)   %.2f us\n\n",
+    std::printf("  feeding time per line (32767 minus 1 line)   %.3f us\n",
                 (feed.wall - one.wall) / (kLines - 1) * 1e6);
+    const Summary loop = repeat_run(runs, WRITE_LOOP_BINARY, {std::to_string(kLines), "/dev/null"});
+    const Summary loop_one = repeat_run(runs, WRITE_LOOP_BINARY, {"1", "/dev/null"});
+    const double zeltro_per_line = (feed.wall - one.wall) / (kLines - 1);
+    const double loop_per_line = (loop.wall - loop_one.wall) / (kLines - 1);
+    std::printf("  C loop, one write() per line                 wall %8.4f s  cpu %8.4f s  (%.3f us per line)\n",
+                loop.wall, loop.cpu, loop_per_line * 1e6);
+    std::printf("  feed ratio: zeltro / C loop per line %.2f, whole runs %.2f\n\n", zeltro_per_line / loop_per_line,
+                feed.wall / loop.wall);
 
-    long writes_many = 0, writes_one = 0;
-    const long calls_many = syscalls(kLines, writes_many);
-    const long calls_one = syscalls(1, writes_one);
+    long writes_many = 0, writes_one = 0, polls_many = 0, polls_one = 0;
+    const long calls_many = syscalls(kLines, writes_many, polls_many);
+    const long calls_one = syscalls(1, writes_one, polls_one);
     if (calls_many >= 0 && calls_one >= 0) {
-        std::printf("System calls (strace -c -f): %ld for %d lines, %ld for 1 line -> %.3f per line (%.3f writes)\n\n",
-                    calls_many, kLines, calls_one, static_cast<double>(calls_many - calls_one) / (kLines - 1),
-                    static_cast<double>(writes_many - writes_one) / (kLines - 1));
+        const auto per_line = [](long many, long one) { return static_cast<double>(many - one) / (kLines - 1); };
+        std::printf("System calls (strace -f --seccomp-bpf -c, writes and the rest in separate runs): %ld for %d lines,"
+                    " %ld for 1 line -> %.3f per line (%.3f writes, %.3f polls)\n\n",
+                    calls_many, kLines, calls_one, per_line(calls_many, calls_one), per_line(writes_many, writes_one),
+                    per_line(polls_many, polls_one));
     } else {
         std::printf("System calls: strace not found (apt-get install strace)\n\n");
     }

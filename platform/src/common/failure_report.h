@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -17,8 +18,9 @@ std::string failure_report_text(std::uint16_t status);
 constexpr int kFailureExitCode = 217;
 
 // Hands buffered printer bytes over, puts the console back, writes the report on standard
-// output and ends the process with kFailureExitCode. Each OS folder's process.cpp has it.
-[[noreturn]] void fail_with_report(std::uint16_t status);
+// output and ends the process with kFailureExitCode; a note, when not empty, follows on
+// standard error. Each OS folder's process.cpp has it.
+[[noreturn]] void fail_with_report(std::uint16_t status, std::string_view note = {});
 
 } // namespace platform
 

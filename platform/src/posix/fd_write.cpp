@@ -1,12 +1,24 @@
 // Writing a whole buffer to a descriptor.
 #include "fd_write.h"
 
+#include "terminal.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <poll.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// A driver without poll() support answers "ready" at once while its writes still would
+// block: between such tries the wait is a short sleep instead of a spin.
+constexpr int kBusyDeviceRetryMs = 1;
+
+} // namespace
 
 std::size_t write_prefix(int fd, const char* data, std::size_t size) {
     std::size_t written = 0;
@@ -22,6 +34,39 @@ std::size_t write_prefix(int fd, const char* data, std::size_t size) {
         } else {
             break;
         }
+    }
+    return written;
+}
+
+std::size_t write_within(int fd, const char* data, std::size_t size, int limit_ms) {
+    std::size_t written = 0;
+    std::int64_t deadline = -1; // read from the clock only once a write would block
+    bool ready_but_full = false;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            ready_but_full = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n == 0 || errno != EAGAIN) {
+            if (n == 0) errno = EIO;
+            break;
+        }
+        const std::int64_t now = terminal::now_ms();
+        if (deadline < 0) deadline = now + limit_ms;
+        if (now >= deadline) {
+            errno = ETIMEDOUT;
+            break;
+        }
+        const int left = static_cast<int>(deadline - now);
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ready_but_full ? ::poll(nullptr, 0, std::min(left, kBusyDeviceRetryMs))
+                                         : ::poll(&p, 1, left);
+        ready_but_full = ready > 0;
     }
     return written;
 }

@@ -12,6 +12,11 @@ namespace platform {
 // before an error stopped it (size when none did). Async-signal-safe.
 std::size_t write_prefix(int fd, const char* data, std::size_t size);
 
+// Writes the bytes to a non-blocking descriptor, waiting in poll() only when it is full,
+// for at most limit_ms in all. Returns how many were written; when that is fewer than size,
+// errno tells why (ETIMEDOUT when the time ran out). The common case is one write().
+std::size_t write_within(int fd, const char* data, std::size_t size, int limit_ms);
+
 // Writes every byte as write_prefix does; false when an error left some unwritten.
 inline bool write_fully(int fd, const char* data, std::size_t size) {
     return write_prefix(fd, data, size) == size;

@@ -25,6 +25,7 @@ constexpr std::uint8_t kF3ScanCode = 61;
 char g_input[kInputCapacity];
 std::size_t g_input_length = 0;
 std::int64_t g_last_input_ms = 0;
+std::int64_t g_last_check_ms = -1; // the millisecond KEY_WAITING last asked the terminal
 
 bool g_key_pending = false;
 std::uint8_t g_pending_code = 0;
@@ -137,7 +138,14 @@ bool KEY_WAITING() {
     if (g_key_pending) {
         return true;
     }
-    fill_input(0);
+    // Asking the terminal costs a system call, reading the clock does not: a loop that
+    // checks for keys between fast operations asks at most once a millisecond, so a key
+    // is noticed at most that much later.
+    const std::int64_t now = terminal::now_ms();
+    if (now != g_last_check_ms) {
+        g_last_check_ms = now;
+        fill_input(0);
+    }
     // Bytes that do not make a whole key yet (a lone Esc above all) are a key press whose
     // meaning is not settled: wait out the Esc delay for the rest of it instead of answering
     // "no key", so that a check between two lines of work never passes over an Esc.

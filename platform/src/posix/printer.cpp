@@ -1,11 +1,15 @@
-// The printer channel LST: opened on a device or a file, a line at a time to devices,
-// through the 256-byte buffer to files.
+// The printer channel LST: opened on a device, a file, a network printer or a CUPS queue;
+// a line at a time to devices and network printers, through the 256-byte buffer to files.
 #include "printer.h"
 
 #include "fd_write.h"
+#include "printer_cups.h"
+#include "printer_settings.h"
+#include "printer_socket.h"
 #include "terminal.h"
 
 #include "common/io_status.h"
+#include "common/printer_address.h"
 
 #include <platform/console.h>
 
@@ -14,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,8 +31,8 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kDefaultPrinter = "/dev/lp0";
 constexpr const char* kPrinterVariable = "ZELTRO_PRN";
+constexpr std::uint16_t kInvalidName = 3;
 constexpr std::size_t kBufferSize = 256;
 constexpr std::uint16_t kWriteFailed = 101;
 constexpr std::uint16_t kNotOpen = 103;
@@ -37,6 +42,8 @@ constexpr int kFifoRetryMs = 10;
 constexpr mode_t kNewFileMode = 0666;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
+constexpr std::size_t kLineSize = 3;
+constexpr char kNameReplacement = '?';
 
 struct ErrorStatus {
     int error;
@@ -60,11 +67,33 @@ constexpr std::array<ErrorStatus, 13> kOpenErrors = {{
 }};
 constexpr std::uint16_t kOtherOpenError = 5;
 
+enum class Channel {
+    closed,
+    file,    // lines collect in the buffer
+    device,  // one write per line
+    network, // one send per line; a lost connection is made again at the next line
+    cups,    // the lines make one job
+};
+
 // Shared with the signal handlers, which hand the buffer over before the process ends.
 volatile int g_fd = -1;
-bool g_is_device = false;
+Channel g_channel = Channel::closed;
 char g_buffer[kBufferSize];
 volatile std::size_t g_buffered = 0;
+
+// The network printer, kept to connect again after a lost connection.
+PrinterAddress g_address;
+
+// The end of a line the device took only part of before it stopped: it goes out before
+// anything else. Feeding the same line again (the Retry after the refusal) completes it
+// instead of sending it twice.
+char g_tail[kLineSize];
+std::size_t g_tail_size = 0;
+char g_tail_mark = 0;
+
+// The printer tried last and why it could not be opened, for the note on standard error.
+std::string g_tried;
+std::string g_reason;
 
 // Hands the buffer to the file. Bytes the file did not take (a full disk, a size limit)
 // move to the front and stay buffered, to go out first at the next hand-over: nothing a
@@ -78,15 +107,63 @@ bool hand_over_buffer() {
     return taken == count;
 }
 
-// A device takes each line with one write; a short or failed write refuses the line.
-void write_line_to_device(const char* line, std::size_t size) {
-    ssize_t n = 0;
-    do {
-        n = ::write(g_fd, line, size);
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(size)) {
-        set_io_status(kWriteFailed);
+// A network printer whose connection was lost is connected again; false when it cannot be.
+bool ensure_connected() {
+    if (g_fd >= 0) {
+        return true;
     }
+    std::uint16_t status = 0;
+    g_fd = connect_printer_socket(g_address.name, g_address.port, printer_connect_limit_ms(), status, g_reason);
+    return g_fd >= 0;
+}
+
+// A write error other than running out of time means a network printer's connection is
+// gone: it is dropped, to be made again at the next line.
+void after_refusal() {
+    if (g_channel == Channel::network && errno != ETIMEDOUT && g_fd >= 0) {
+        ::close(g_fd);
+        g_fd = -1;
+    }
+    set_io_status(kWriteFailed);
+}
+
+// Hands the pending end of a part-taken line over. True when nothing is pending afterwards.
+bool hand_over_tail() {
+    const std::size_t taken = write_within(g_fd, g_tail, g_tail_size, printer_stall_limit_ms());
+    std::memmove(g_tail, g_tail + taken, g_tail_size - taken);
+    g_tail_size -= taken;
+    return g_tail_size == 0;
+}
+
+// A device or a network printer takes each line with one write. A line it has not taken
+// within the stall limit, or that an error stopped, is refused; a part it took stays taken
+// and the rest waits in the tail.
+void hand_over_line(const char* line, std::size_t size) {
+    if (g_channel == Channel::network && !ensure_connected()) {
+        set_io_status(kWriteFailed);
+        return;
+    }
+    if (g_tail_size > 0) {
+        if (!hand_over_tail()) {
+            after_refusal();
+            return;
+        }
+        if (line[0] == g_tail_mark) {
+            return; // the refused line is now whole
+        }
+    }
+    const std::size_t taken = write_within(g_fd, line, size, printer_stall_limit_ms());
+    if (taken == size) {
+        return;
+    }
+    const int error = errno;
+    if (taken > 0) {
+        g_tail_size = size - taken;
+        std::memcpy(g_tail, line + taken, g_tail_size);
+        g_tail_mark = line[0];
+    }
+    errno = error;
+    after_refusal();
 }
 
 // Puts a line into the buffer, handing the buffer over each time it is full. The line goes
@@ -188,14 +265,96 @@ int open_path(const char* path, bool create) {
 
 void close_at_exit() { printer_close(); }
 
+// The channel is ready on an open descriptor or CUPS job: SIGPIPE and SIGXFSZ are ignored
+// and the buffer is handed over at exit and by the signal handlers.
+void start_channel(Channel channel, int fd) {
+    static bool exit_hook_installed = false;
+    g_channel = channel;
+    g_buffered = 0;
+    g_tail_size = 0;
+    g_fd = fd;
+    ::signal(SIGPIPE, SIG_IGN); // a reader gone away refuses the line instead of killing us
+    ::signal(SIGXFSZ, SIG_IGN); // so does a file grown to the size limit (EFBIG)
+    terminal::set_signal_flush(printer_flush_from_signal);
+    if (!exit_hook_installed) {
+        exit_hook_installed = true;
+        std::atexit(close_at_exit);
+    }
+}
+
+std::uint16_t open_network(const PrinterAddress& address) {
+    std::uint16_t status = 0;
+    const int fd = connect_printer_socket(address.name, address.port, printer_connect_limit_ms(), status, g_reason);
+    if (fd < 0) {
+        return status;
+    }
+    g_address = address;
+    start_channel(Channel::network, fd);
+    return 0;
+}
+
+std::uint16_t open_cups(const PrinterAddress& address) {
+    const std::uint16_t status = cups_job_open(address.name, printer_connect_limit_ms(), g_reason);
+    if (status == 0) {
+        start_channel(Channel::cups, -1);
+    }
+    return status;
+}
+
+// With ZELTRO_PRN unset: the first of the default devices that exists, else the first
+// one's open error.
+std::uint16_t open_default() {
+    const std::span<const char* const> paths = default_printer_paths();
+    const char* chosen = paths.front();
+    for (const char* path : paths) {
+        struct stat info {};
+        if (::stat(path, &info) == 0) {
+            chosen = path;
+            break;
+        }
+    }
+    g_tried = chosen;
+    for (const char* path : paths.subspan(1)) {
+        if (path != chosen) {
+            g_tried += std::string(chosen == paths.front() ? " (also tried " : ", ") + path;
+        }
+    }
+    if (chosen == paths.front() && paths.size() > 1) g_tried += ")";
+    return printer_open(chosen, false);
+}
+
+// A name as it can be shown on a terminal: control bytes become '?'.
+std::string printable(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = kNameReplacement;
+    }
+    return shown;
+}
+
 } // namespace
 
 std::uint16_t printer_open_prn() {
-    const char* path = std::getenv(kPrinterVariable);
-    if (path != nullptr && *path != '\0') {
-        return printer_open(path, true);
+    const char* name = std::getenv(kPrinterVariable);
+    if (name == nullptr || *name == '\0') {
+        return open_default();
     }
-    return printer_open(kDefaultPrinter, false);
+    g_tried = name;
+    const PrinterAddress address = parse_printer_address(name);
+    switch (address.form) {
+    case PrinterForm::socket: return open_network(address);
+    case PrinterForm::cups: return open_cups(address);
+    case PrinterForm::malformed:
+        g_reason = "not a printer name of the form socket://HOST[:PORT] or cups:QUEUE";
+        return kInvalidName;
+    case PrinterForm::path: break;
+    }
+    return printer_open(name, true);
+}
+
+std::string printer_failure_note() {
+    return "zeltro: cannot open the printer " + printable(g_tried) + ": " + printable(g_reason) + "; set " +
+           kPrinterVariable + " to choose the printer (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n";
 }
 
 std::uint16_t status_of_open_error(int error) {
@@ -208,38 +367,37 @@ std::uint16_t status_of_open_error(int error) {
 }
 
 std::uint16_t printer_open(const char* path, bool create) {
-    static bool exit_hook_installed = false;
     printer_close();
     const int fd = open_path(path, create);
     if (fd < 0) {
+        g_reason = std::strerror(errno);
         return status_of_open_error(errno);
     }
+    const bool device = is_device(fd);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); // writes wait for the device
+        // A device is written without blocking and waited for in poll(), so a stuck printer
+        // refuses the line after the stall limit instead of holding the command for ever.
+        ::fcntl(fd, F_SETFL, device ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
     }
-    g_is_device = is_device(fd);
-    g_buffered = 0;
-    g_fd = fd;
-    ::signal(SIGPIPE, SIG_IGN); // a reader gone away refuses the line instead of killing us
-    ::signal(SIGXFSZ, SIG_IGN); // so does a file grown to the size limit (EFBIG)
-    terminal::set_signal_flush(printer_flush_from_signal);
-    if (!exit_hook_installed) {
-        exit_hook_installed = true;
-        std::atexit(close_at_exit);
-    }
+    start_channel(device ? Channel::device : Channel::file, fd);
     return 0;
 }
 
-bool printer_is_open() { return g_fd >= 0; }
+bool printer_is_open() { return g_channel != Channel::closed; }
 
-bool printer_is_device() { return g_is_device; }
+bool printer_is_device() { return g_channel == Channel::device || g_channel == Channel::network; }
 
 std::uint16_t printer_close() {
+    const Channel channel = g_channel;
+    g_channel = Channel::closed;
+    if (channel == Channel::cups) {
+        return cups_job_close();
+    }
     if (g_fd < 0) {
         return 0;
     }
-    const bool handed_over = hand_over_buffer();
+    const bool handed_over = g_tail_size > 0 ? hand_over_tail() : hand_over_buffer();
     const bool closed = ::close(g_fd) == 0 || errno == EINTR;
     g_fd = -1;
     return handed_over && closed ? 0 : kWriteFailed;
@@ -258,15 +416,15 @@ void PRINTER_LINE(char c) {
     if (io_status() != 0) {
         return;
     }
-    if (g_fd < 0) {
-        set_io_status(kNotOpen);
-        return;
-    }
-    const char line[] = {c, kCarriageReturn, kLineFeed};
-    if (g_is_device) {
-        write_line_to_device(line, sizeof line);
-    } else {
-        buffer_line(line, sizeof line);
+    const char line[kLineSize] = {c, kCarriageReturn, kLineFeed};
+    switch (g_channel) {
+    case Channel::closed: set_io_status(kNotOpen); break;
+    case Channel::file: buffer_line(line, sizeof line); break;
+    case Channel::device:
+    case Channel::network: hand_over_line(line, sizeof line); break;
+    case Channel::cups:
+        if (!cups_job_write(line, sizeof line)) set_io_status(kWriteFailed);
+        break;
     }
 }
 

@@ -3,13 +3,19 @@
 #define PLATFORM_POSIX_PRINTER_H
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
-// Opens LST on "PRN": the path in ZELTRO_PRN when set and not empty (created or truncated
-// when it is not a device), otherwise the first parallel port (never created). Returns the
-// I/O status code of the failure, or 0.
+// Opens LST on "PRN": the printer named in ZELTRO_PRN when set and not empty (a path,
+// created or truncated when it is not a device; socket://HOST[:PORT]; cups:QUEUE),
+// otherwise the first of the default devices that exists (never created). Returns the I/O
+// status code of the failure, or 0.
 std::uint16_t printer_open_prn();
+
+// After printer_open_prn failed: one line for standard error naming the printer tried, the
+// reason, and the variable that chooses another printer.
+std::string printer_failure_note();
 
 // Opens LST for writing on `path`. `create` allows creating (or truncating) a path that is
 // not a device; the default device is opened without it. Returns the I/O status code of the
@@ -21,7 +27,8 @@ std::uint16_t printer_open(const char* path, bool create);
 bool printer_is_open();
 
 // True when LST writes each line straight to the device (character devices, FIFOs, sockets,
-// terminals); false when lines collect in the buffer (regular files).
+// terminals, network printers); false when lines collect in the buffer (regular files) or
+// go into a CUPS job.
 bool printer_is_device();
 
 // Hands any buffered bytes to the device and releases it. Returns 101 when the bytes were

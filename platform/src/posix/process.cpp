@@ -17,11 +17,12 @@
 
 namespace platform {
 
-void fail_with_report(std::uint16_t status) {
+void fail_with_report(std::uint16_t status, std::string_view note) {
     printer_close();
     terminal::restore();
     const std::string report = failure_report_text(status);
     write_fully(STDOUT_FILENO, report);
+    write_fully(STDERR_FILENO, note);
     std::exit(kFailureExitCode);
 }
 
@@ -29,7 +30,7 @@ void START_UP() {
     ensure_console();
     const std::uint16_t status = printer_open_prn();
     if (status != 0) {
-        fail_with_report(status);
+        fail_with_report(status, printer_failure_note());
     }
 }
 

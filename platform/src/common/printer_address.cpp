@@ -1,0 +1,90 @@
+// Reading the forms of a printer name.
+#include "printer_address.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kSocketScheme = "socket://";
+constexpr std::string_view kCupsScheme = "cups:";
+constexpr std::string_view kQueueForbidden = "/\\?#'\"";
+constexpr std::string_view kHostForbidden = "/@[]?#"; // and ":" outside brackets, split off first
+constexpr std::uint32_t kHighestPort = 65535;
+constexpr std::size_t kLongestPort = 5;
+constexpr std::size_t kLongestQueue = 127;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_any_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) { return p == lower(t); });
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_port(std::string_view text) {
+    if (text.empty() || text.size() > kLongestPort || !std::all_of(text.begin(), text.end(), is_digit)) {
+        return false;
+    }
+    std::uint32_t value = 0;
+    for (char c : text) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    return value >= 1 && value <= kHighestPort;
+}
+
+// A printable byte (not blank) that is none of `forbidden`.
+bool printable_except(char c, std::string_view forbidden) {
+    return c > ' ' && c != 0x7f && forbidden.find(c) == std::string_view::npos;
+}
+
+bool all_printable_except(std::string_view text, std::string_view forbidden) {
+    return std::all_of(text.begin(), text.end(), [&](char c) { return printable_except(c, forbidden); });
+}
+
+PrinterAddress malformed() { return {PrinterForm::malformed, {}, {}}; }
+
+PrinterAddress parse_socket(std::string_view rest) {
+    if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    std::string_view host;
+    std::string_view after_host;
+    if (!rest.empty() && rest.front() == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos) return malformed();
+        host = rest.substr(1, close - 1);
+        after_host = rest.substr(close + 1);
+        if (host.find(':') == std::string_view::npos || !all_printable_except(host, kHostForbidden)) {
+            return malformed();
+        }
+    } else {
+        const std::size_t colon = rest.find(':');
+        host = rest.substr(0, colon);
+        after_host = colon == std::string_view::npos ? std::string_view() : rest.substr(colon);
+        if (!all_printable_except(host, kHostForbidden)) return malformed();
+    }
+    if (host.empty()) return malformed();
+    std::string_view port = kRawPrinterPort;
+    if (!after_host.empty()) {
+        if (after_host.front() != ':' || !is_port(after_host.substr(1))) return malformed();
+        port = after_host.substr(1);
+    }
+    return {PrinterForm::socket, std::string(host), std::string(port)};
+}
+
+PrinterAddress parse_cups(std::string_view queue) {
+    if (queue.empty() || queue.size() > kLongestQueue || !all_printable_except(queue, kQueueForbidden)) {
+        return malformed();
+    }
+    return {PrinterForm::cups, std::string(queue), {}};
+}
+
+} // namespace
+
+PrinterAddress parse_printer_address(std::string_view text) {
+    if (starts_with_any_case(text, kSocketScheme)) return parse_socket(text.substr(kSocketScheme.size()));
+    if (starts_with_any_case(text, kCupsScheme)) return parse_cups(text.substr(kCupsScheme.size()));
+    return {PrinterForm::path, std::string(text), {}};
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer, and
+// cups:QUEUE for a CUPS queue.
+#ifndef PLATFORM_COMMON_PRINTER_ADDRESS_H
+#define PLATFORM_COMMON_PRINTER_ADDRESS_H
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class PrinterForm {
+    path,      // a device, FIFO, socket or file; `name` is the path
+    socket,    // raw TCP printer; `name` is the host (IPv6 without brackets), `port` the port
+    cups,      // CUPS queue; `name` is the queue
+    malformed, // begins as one of the forms above but does not follow it
+};
+
+struct PrinterAddress {
+    PrinterForm form = PrinterForm::path;
+    std::string name;
+    std::string port;
+};
+
+// The raw printing port of network printers, used when socket:// names none.
+inline constexpr std::string_view kRawPrinterPort = "9100";
+
+// Reads a printer name. "socket://" (any case) followed by a host name, an IPv4 address or
+// a bracketed IPv6 address, an optional ":PORT" (1 to 65535) and an optional "/"; "cups:"
+// (any case) followed by a queue name (printable characters other than blank / \ ? # ' ").
+// Any other text is a path.
+PrinterAddress parse_printer_address(std::string_view text);
+
+} // namespace platform
+
+#endif

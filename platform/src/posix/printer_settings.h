@@ -1,0 +1,24 @@
+// Where the printer channel looks for a printer when none is named, and how long it waits
+// for one. The values live in an object file of their own, so that a test program can link
+// its own values in their place.
+#ifndef PLATFORM_POSIX_PRINTER_SETTINGS_H
+#define PLATFORM_POSIX_PRINTER_SETTINGS_H
+
+#include <span>
+
+namespace platform {
+
+// The devices tried in order when ZELTRO_PRN is not set: the first that exists is used;
+// when none exists, the first one's open error is reported.
+std::span<const char* const> default_printer_paths();
+
+// How long a line may wait to be handed to a device or a network printer before it counts
+// as refused, in milliseconds.
+int printer_stall_limit_ms();
+
+// How long connecting to a network printer may take, in milliseconds.
+int printer_connect_limit_ms();
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,63 @@
+// Printer names: paths, socket://HOST[:PORT] and cups:QUEUE, and the near misses.
+#include "common/printer_address.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+struct AddressCase {
+    std::string text;
+    PrinterForm form;
+    std::string name;
+    std::string port;
+};
+
+TEST(PrinterAddress, FormsAndNearMisses) {
+    const AddressCase cases[] = {
+        {"/dev/usb/lp0", PrinterForm::path, "/dev/usb/lp0", ""},
+        {"out.txt", PrinterForm::path, "out.txt", ""},
+        {"./cups:Q", PrinterForm::path, "./cups:Q", ""}, // a file whose name looks like a queue
+        {"socket:/x", PrinterForm::path, "socket:/x", ""},
+        {"socket://printer", PrinterForm::socket, "printer", "9100"},
+        {"SOCKET://printer.example:9101/", PrinterForm::socket, "printer.example", "9101"},
+        {"socket://127.0.0.1:65535", PrinterForm::socket, "127.0.0.1", "65535"},
+        {"socket://[::1]", PrinterForm::socket, "::1", "9100"},
+        {"socket://[fe80::1%eth0]:1", PrinterForm::socket, "fe80::1%eth0", "1"},
+        {"cups:Office_Laser-2", PrinterForm::cups, "Office_Laser-2", ""},
+        {"CUPS:q", PrinterForm::cups, "q", ""},
+        {"socket://", PrinterForm::malformed, "", ""},
+        {"socket://:9100", PrinterForm::malformed, "", ""},
+        {"socket://host:", PrinterForm::malformed, "", ""},
+        {"socket://host:0", PrinterForm::malformed, "", ""},
+        {"socket://host:65536", PrinterForm::malformed, "", ""},
+        {"socket://host:123456", PrinterForm::malformed, "", ""},
+        {"socket://host:9x", PrinterForm::malformed, "", ""},
+        {"socket://::1", PrinterForm::malformed, "", ""}, // IPv6 needs its brackets
+        {"socket://[::1", PrinterForm::malformed, "", ""},
+        {"socket://[]", PrinterForm::malformed, "", ""},
+        {"socket://[host]", PrinterForm::malformed, "", ""},
+        {"socket://[::1]9100", PrinterForm::malformed, "", ""},
+        {"socket://user@host", PrinterForm::malformed, "", ""},
+        {"socket://host/queue", PrinterForm::malformed, "", ""},
+        {"socket://host?waitof=false", PrinterForm::malformed, "", ""},
+        {"socket://ho st", PrinterForm::malformed, "", ""},
+        {"socket://host\x1b[2J", PrinterForm::malformed, "", ""},
+        {"cups:", PrinterForm::malformed, "", ""},
+        {"cups://host/q", PrinterForm::malformed, "", ""},
+        {"cups:a b", PrinterForm::malformed, "", ""},
+        {"cups:q#1", PrinterForm::malformed, "", ""},
+        {"cups:" + std::string(128, 'q'), PrinterForm::malformed, "", ""},
+    };
+    for (const AddressCase& c : cases) {
+        const PrinterAddress address = parse_printer_address(c.text);
+        EXPECT_EQ(address.form, c.form) << c.text;
+        EXPECT_EQ(address.name, c.name) << c.text;
+        EXPECT_EQ(address.port, c.port) << c.text;
+    }
+}
+
+} // namespace
+} // namespace platform
