@@ -10,14 +10,25 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-void fail_with_report(std::uint16_t status) {
-    printer_close();
-    const std::string report = failure_report_text(status);
+namespace {
+
+void write_to(DWORD standard_handle, std::string_view bytes) {
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
+    if (!bytes.empty()) {
+        WriteFile(GetStdHandle(standard_handle), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+}
+
+} // namespace
+
+void fail_with_report(std::uint16_t status, std::string_view note) {
+    printer_close();
+    write_to(STD_OUTPUT_HANDLE, failure_report_text(status));
+    write_to(STD_ERROR_HANDLE, note);
     std::exit(kFailureExitCode);
 }
 
