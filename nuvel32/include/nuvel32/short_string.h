@@ -4,7 +4,8 @@
 // (std::string, std::string_view, a C string; a null pointer gives the empty text), a
 // longer input being cut to its first 255 characters; it converts to std::string_view,
 // compares and orders byte by byte with ShortString and standard texts, prints with <<,
-// hashes (std::hash<ShortString>) and iterates over its characters.
+// hashes (std::hash<ShortString>) and iterates over its characters. A std::string is made
+// from it explicitly, std::string(text), as from a std::string_view.
 //
 // TextView: how the routines take their input texts. It looks at the caller's characters
 // without copying them, shows at most the first 255 of them, and is made from the same
@@ -176,8 +177,9 @@ public:
         return a.view() <=> detail::view_of(b);
     }
 
-    // Concatenation, cut at 255 characters; a result is a short string whatever the other
-    // side was.
+    // Concatenation, cut at 255 characters: a short string followed by any text, or a C
+    // string followed by a short string (as "x" + std::string gives a std::string). A
+    // standard string takes a short string with its own append or +=.
     friend constexpr ShortString operator+(ShortString a, const ShortString& b) noexcept {
         a.append(b.view());
         return a;
@@ -187,8 +189,8 @@ public:
         a.append(detail::view_of(b));
         return a;
     }
-    template <detail::OtherText T>
-    friend constexpr ShortString operator+(const T& a, const ShortString& b) noexcept(noexcept(detail::view_of(a))) {
+    template <detail::CString T>
+    friend constexpr ShortString operator+(const T& a, const ShortString& b) noexcept {
         ShortString result(detail::view_of(a));
         result.append(b.view());
         return result;
