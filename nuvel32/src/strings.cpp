@@ -111,6 +111,33 @@ std::uint8_t position_of(std::size_t found, std::size_t offset) {
     return found == kNone ? 0 : static_cast<std::uint8_t>(found + offset + 1);
 }
 
+// True when a non-empty pattern whose first byte is known to match stands at at. The
+// second byte is compared in place first: on texts of this size a memcmp call costs more
+// than the whole search around it, and the second byte turns most candidates away.
+bool rest_matches(const char* at, std::string_view pattern) {
+    const std::size_t m = pattern.size();
+    if (m == 1) return true;
+    if (at[1] != pattern[1]) return false;
+    return m == 2 || std::memcmp(at + 2, pattern.data() + 2, m - 2) == 0;
+}
+
+// 0-based start of the first occurrence of a non-empty pattern in text that starts at or
+// after first_start, or kNone. memchr passes over the places where the first byte differs.
+// Inlined into each caller: a search that finds nothing is little more than the memchr
+// call, so the cost of one more call would show.
+[[gnu::always_inline]] inline std::size_t literal_find(std::string_view pattern, std::string_view text, std::size_t first_start = 0) {
+    const std::size_t m = pattern.size();
+    if (m > text.size() || first_start > text.size() - m) return kNone;
+    const char* const begin = text.data();
+    const char* const last = begin + (text.size() - m);
+    for (const char* at = begin + first_start; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) return kNone;
+        if (rest_matches(at, pattern)) return static_cast<std::size_t>(at - begin);
+    }
+    return kNone;
+}
+
 // 0-based start of the last occurrence of a non-empty pattern in text that starts at or
 // before last_start, or kNone. A plain loop: std::string_view::rfind calls memcmp at every
 // place, which costs several times more on texts of this size.
@@ -118,10 +145,9 @@ std::size_t literal_rfind(std::string_view pattern, std::string_view text, std::
     const std::size_t m = pattern.size();
     if (m > text.size()) return kNone;
     const char first = pattern[0];
-    const char* rest = pattern.data() + 1;
     const char* begin = text.data();
     for (const char* at = begin + std::min(last_start, text.size() - m) + 1; at-- != begin;)
-        if (*at == first && std::memcmp(at + 1, rest, m - 1) == 0) return static_cast<std::size_t>(at - begin);
+        if (*at == first && rest_matches(at, pattern)) return static_cast<std::size_t>(at - begin);
     return kNone;
 }
 
@@ -135,13 +161,21 @@ bool jolly_matches_at(std::string_view pattern, std::string_view text, std::size
     return true;
 }
 
+// 0-based index of the first literal character of a wildcard pattern, kNone when every
+// character is a wildcard. Usually the first character, so this ends at once.
+std::size_t anchor_of(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != kWildcard) return i;
+    return kNone;
+}
+
 // 0-based start of the first wildcard match in text, or kNone. The first literal character
-// of the pattern is the anchor that memchr looks for, so most places are passed over fast.
+// of the pattern is the anchor that memchr looks for, so most places are passed over fast
+// (as std::string_view::find passes them over for a pattern without wildcards).
 std::size_t jolly_find(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
-    if (pattern.find(kWildcard) == kNone) return text.find(pattern);
-    const std::size_t anchor = pattern.find_first_not_of(kWildcard);
+    const std::size_t anchor = anchor_of(pattern);
     if (anchor == kNone) return 0;
     const std::size_t last = text.size() - m;
     const char want = pattern[anchor];
@@ -158,13 +192,20 @@ std::size_t jolly_find(std::string_view pattern, std::string_view text) {
 std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
-    if (pattern.find(kWildcard) == kNone) return literal_rfind(pattern, text);
-    const std::size_t anchor = pattern.find_first_not_of(kWildcard);
+    const std::size_t anchor = anchor_of(pattern);
     if (anchor == kNone) return text.size() - m;
     const char want = pattern[anchor];
     for (std::size_t at = text.size() - m + 1; at-- > 0;)
         if (text[at + anchor] == want && jolly_matches_at(pattern, text, at)) return at;
     return kNone;
+}
+
+// Number of occurrences of a non-empty pattern in text, the first of them at 0-based first.
+// Kept out of line, so that a count that finds nothing costs no more than a search.
+[[gnu::noinline]] std::size_t count_from(std::string_view pattern, std::string_view text, std::size_t first) {
+    std::size_t count = 0;
+    for (std::size_t at = first; at != kNone; at = literal_find(pattern, text, at + 1)) ++count;
+    return count;
 }
 
 } // namespace
@@ -178,7 +219,7 @@ std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept
 std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept {
     if (pattern.empty()) return 0;
     const Searched searched = text_from(text, start);
-    return position_of(searched.part.find(pattern.view()), searched.offset);
+    return position_of(literal_find(pattern.view(), searched.part), searched.offset);
 }
 
 std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept {
@@ -195,9 +236,8 @@ std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_st
     const std::string_view want = pattern.view();
     if (want.empty() || want.size() > part.size()) return 0;
     if (want.size() == 1) return static_cast<std::uint8_t>(std::count(part.begin(), part.end(), want[0]));
-    std::size_t count = 0;
-    for (std::size_t at = part.find(want); at != kNone; at = part.find(want, at + 1)) ++count;
-    return static_cast<std::uint8_t>(count);
+    const std::size_t first = literal_find(want, part);
+    return first == kNone ? 0 : static_cast<std::uint8_t>(count_from(want, part, first));
 }
 
 // ========================================================== replacing and cutting ====
@@ -218,8 +258,8 @@ ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement
     const std::string_view all = text.view();
     const std::string_view want = pattern.view();
     if (n == 0 || want.empty()) return text;
-    std::size_t at = all.find(want);
-    for (std::uint8_t found = 1; found < n && at != kNone; ++found) at = all.find(want, at + 1);
+    std::size_t at = literal_find(want, all);
+    for (std::uint8_t found = 1; found < n && at != kNone; ++found) at = literal_find(want, all, at + 1);
     return at == kNone ? ShortString(all) : replaced(all, at, want.size(), replacement);
 }
 
