@@ -137,3 +137,14 @@ template void screen_call_sites<std::string_view>(const std::string_view&);
 template void screen_call_sites<const char*>(const char* const&);
 
 } // namespace call_sites
+
+namespace {
+
+// The whole-library header brings the version macros, and they name the build's version.
+TEST(Version, MacrosNameTheProjectVersion) {
+    const std::string version = std::to_string(NUVEL32_VERSION_MAJOR) + "." + std::to_string(NUVEL32_VERSION_MINOR) +
+                                "." + std::to_string(NUVEL32_VERSION_PATCH);
+    EXPECT_EQ(version, PROJECT_VERSION_TEXT);
+}
+
+} // namespace
