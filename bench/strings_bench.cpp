@@ -1,7 +1,8 @@
 // The search routines on 255-character texts, each beside the standard library search that
-// does the same job on the same bytes (std::string_view::find / rfind). The library's
-// routines take their texts by value as short strings, so their figures include those
-// copies. Compare the pairs that share a case name: POSSTART/end with find/end, and so on.
+// does the same job on the same bytes (std::string_view::find / rfind, and a find loop for
+// counting). Compare the pairs that share a case name: POSSTART_end and POSJOLLY_end with
+// find_end, POSRL_start and POSJOLLYRL_start with rfind_start, CONTA_whole with
+// find_count_whole, and each _absent case with the standard one of its direction.
 #include <nuvel32/strings.h>
 
 #include <benchmark/benchmark.h>
@@ -48,8 +49,7 @@ std::string_view at_run_time(std::string_view pattern) {
     return pattern;
 }
 
-// The cost of a call alone: an empty pattern is answered at once, so this is the passing
-// of two 256-byte texts by value.
+// The cost of a call alone: an empty pattern is answered at once.
 void BM_POSSTART_call_only(benchmark::State& state) {
     const ShortString pattern, text(kAtEnd);
     for (auto _ : state) benchmark::DoNotOptimize(POSSTART(pattern, text, 1));
@@ -77,6 +77,12 @@ void BM_find_absent(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(text.find(pattern));
 }
 
+// The same search with the texts given as standard strings: they are looked at in place.
+void BM_POSSTART_absent_std_string(benchmark::State& state) {
+    const std::string pattern(kAbsent), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(POSSTART(pattern, text, 1));
+}
+
 void BM_POSJOLLY_end(benchmark::State& state) {
     const ShortString pattern(kWildPattern), text(kAtEnd);
     for (auto _ : state) benchmark::DoNotOptimize(POSJOLLY(pattern, text, 1));
@@ -92,14 +98,26 @@ void BM_CONTA_whole(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CONTA(pattern, text, 1, true));
 }
 
+void BM_CONTA_absent(benchmark::State& state) {
+    const ShortString pattern(kAbsent), text(kPlain);
+    for (auto _ : state) benchmark::DoNotOptimize(CONTA(pattern, text, 1, true));
+}
+
 // Counting overlapping occurrences with find, the way a caller of the standard library would.
+unsigned find_count(std::string_view text, std::string_view pattern) {
+    unsigned count = 0;
+    for (auto at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1)) ++count;
+    return count;
+}
+
 void BM_find_count_whole(benchmark::State& state) {
     const std::string_view text(kPlain), pattern = at_run_time("ab");
-    for (auto _ : state) {
-        unsigned count = 0;
-        for (auto at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1)) ++count;
-        benchmark::DoNotOptimize(count);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(find_count(text, pattern));
+}
+
+void BM_find_count_absent(benchmark::State& state) {
+    const std::string_view text(kPlain), pattern = at_run_time(kAbsent);
+    for (auto _ : state) benchmark::DoNotOptimize(find_count(text, pattern));
 }
 
 // ---- backward searches ----------------------------------------------------------------------
@@ -141,10 +159,13 @@ BENCHMARK(BM_POSSTART_end);
 BENCHMARK(BM_find_end);
 BENCHMARK(BM_POSJOLLY_end);
 BENCHMARK(BM_POSSTART_absent);
+BENCHMARK(BM_POSSTART_absent_std_string);
 BENCHMARK(BM_find_absent);
 BENCHMARK(BM_POSJOLLY_absent);
 BENCHMARK(BM_CONTA_whole);
 BENCHMARK(BM_find_count_whole);
+BENCHMARK(BM_CONTA_absent);
+BENCHMARK(BM_find_count_absent);
 BENCHMARK(BM_POSRL_start);
 BENCHMARK(BM_rfind_start);
 BENCHMARK(BM_POSJOLLYRL_start);

@@ -27,7 +27,7 @@ void wait_past(std::int32_t n) {
 
 } // namespace
 
-std::int32_t TIME100() {
+std::int32_t TIME100() noexcept {
     std::uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
     platform::TIME_OF_DAY(hour, minute, second, hundredths);
     return ((hour * 3600 + minute * 60) + second) * 100 + hundredths;
@@ -35,7 +35,7 @@ std::int32_t TIME100() {
 
 // A distance modulo one day stays below a day, and one near it may be passed over, so a
 // wait of more than half a day is waited in half-day pieces.
-void DELAY2(std::int32_t waiting_time) {
+void DELAY2(std::int32_t waiting_time) noexcept {
     while (waiting_time > kHalfDay) {
         wait_past(kHalfDay);
         waiting_time -= kHalfDay;
@@ -47,15 +47,15 @@ void TAST_VUOTA() {
     while (platform::KEY_WAITING()) platform::NEXT_KEY();
 }
 
-void KEYSPEED(std::uint8_t, std::uint8_t) {}
+void KEYSPEED(std::uint8_t, std::uint8_t) noexcept {}
 
-void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) { first = second = third = 0; }
+void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept { first = second = third = 0; }
 
-void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) { first = second = third = 0; }
+void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept { first = second = third = 0; }
 
-std::uint8_t TASTI_SPECIALI() { return 0; }
-bool SHIFT() { return false; }
-bool ALT() { return false; }
-bool CTRL() { return false; }
+std::uint8_t TASTI_SPECIALI() noexcept { return 0; }
+bool SHIFT() noexcept { return false; }
+bool ALT() noexcept { return false; }
+bool (CTRL)() noexcept { return false; }
 
 } // namespace nuvel32

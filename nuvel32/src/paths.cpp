@@ -173,17 +173,17 @@ std::uint8_t check_name(const ShortString& name, Rules rules) {
 
 } // namespace
 
-std::uint8_t VALIDNAME(ShortString name) { return VALIDNAMEWIN(name); }
+std::uint8_t VALIDNAME(TextView name) noexcept { return VALIDNAMEWIN(name); }
 
-std::uint8_t VALIDNAMEWIN(ShortString name) { return check_name(name, Rules::kWindows); }
+std::uint8_t VALIDNAMEWIN(TextView name) noexcept { return check_name(name, Rules::kWindows); }
 
-std::uint8_t VALIDNAMEDOS(ShortString name) { return check_name(name, Rules::kDos); }
+std::uint8_t VALIDNAMEDOS(TextView name) noexcept { return check_name(name, Rules::kDos); }
 
-std::uint8_t CHARRESERVED(ShortString text, bool wildcards) {
+std::uint8_t CHARRESERVED(TextView text, bool wildcards) noexcept {
     return find_reserved(text, kDosReserved, wildcards);
 }
 
-bool NAMERESERVED(ShortString text) {
+bool NAMERESERVED(TextView text) noexcept {
     ShortString name = split_path(text).name;
     if (name.size() > 4) return false;
     for (std::size_t i = 0; i < name.size(); ++i) name[i] = upper_ascii(name[i]);
@@ -197,23 +197,23 @@ bool NAMERESERVED(ShortString text) {
     return whole == "AUX" || whole == "NUL" || whole == "PRN" || whole == "CON";
 }
 
-bool UNDERDOS() { return false; }
+bool UNDERDOS() noexcept { return false; }
 
 // ======================================================================= path pieces ====
 
-ShortString PATHOF(ShortString path) { return split_path(path).directory; }
+ShortString PATHOF(TextView path) noexcept { return split_path(path).directory; }
 
-ShortString NAMEOF(ShortString path) {
+ShortString NAMEOF(TextView path) noexcept {
     PathParts parts = split_path(path);
     return parts.name + parts.extension;
 }
 
-char CHARDRIVER(ShortString path) {
+char CHARDRIVER(TextView path) noexcept {
     if (path.size() >= 2 && path[1] == ':' && LETTERS(path[0])) return upper_ascii(path[0]);
     return '\0';
 }
 
-std::uint8_t NUMDRIVER(ShortString path) {
+std::uint8_t NUMDRIVER(TextView path) noexcept {
     char letter = CHARDRIVER(path);
     return letter == '\0' ? 255 : static_cast<std::uint8_t>(letter - 'A' + 1);
 }
@@ -344,7 +344,7 @@ ShortString expand_path(ShortString path) {
 
 } // namespace
 
-ShortString ESPANSIONE(ShortString text, bool full_path) {
+ShortString ESPANSIONE(TextView text, bool full_path) {
     ShortString expanded = text;
     if (!expand_variables(expanded)) return text;
     if (!full_path) return expanded;
@@ -354,11 +354,11 @@ ShortString ESPANSIONE(ShortString text, bool full_path) {
     return result;
 }
 
-ShortString EXPANDENVIRONMENT(ShortString text) { return ESPANSIONE(text, false); }
+ShortString EXPANDENVIRONMENT(TextView text) { return ESPANSIONE(text, false); }
 
-ShortString FEXPAND2(ShortString text) { return ESPANSIONE(text, true); }
+ShortString FEXPAND2(TextView text) { return ESPANSIONE(text, true); }
 
-ShortString TRUNCPATH(ShortString path, std::uint8_t max_length) {
+ShortString TRUNCPATH(TextView path, std::uint8_t max_length) {
     const ShortString full = FEXPAND2(path);
     const std::size_t first = find(full, "\\");
     if (max_length >= full.size() || first == 0) return full;
@@ -397,7 +397,7 @@ struct SearchGuard {
 
 } // namespace
 
-std::int32_t EXIST(ShortString name) {
+std::int32_t EXIST(TextView name) {
     if (ends_with(name, '.')) return -1;
     if (find(name, "*") != 0 || find(name, "?") != 0) return -1;
     SearchGuard guard;
@@ -407,14 +407,14 @@ std::int32_t EXIST(ShortString name) {
     return static_cast<std::int32_t>(entry.size < kLargest ? entry.size : kLargest);
 }
 
-bool ISDIR(ShortString path) {
+bool ISDIR(TextView path) {
     if (find(rest_from(path, 2), kNetworkPrefix) != 0 || path.view() == kNetworkPrefix) return false;
     std::uint32_t attributes = 0;
     if (!platform::PATH_ATTRIBUTES(path.view(), attributes)) return false;
     return (attributes & platform::kAttrDirectory) != 0;
 }
 
-bool DIREMPTY(ShortString directory) {
+bool DIREMPTY(TextView directory) {
     const bool has_end = ends_with(directory, ':') || ends_with(directory, kSeparator);
     const Pattern pattern(directory.view(), has_end ? "*.*" : "\\*.*");
     SearchGuard guard;
@@ -448,7 +448,8 @@ bool has_wildcard(const ShortString& text) { return find(text, "*") != 0 || find
 
 } // namespace
 
-std::int16_t NEWDIR(ShortString path) {
+std::int16_t NEWDIR(TextView text) {
+    ShortString path(text); // walked down component by component
     if (std::uint8_t fault = VALIDNAME(path); fault != 0) return fault;
     if (starts_with(path, kNetworkPrefix)) return -1;
     DirectoryReturn back;
@@ -527,7 +528,7 @@ bool escape_pressed() {
 
 } // namespace
 
-std::uint8_t SUBDIR(ShortString directory, ShortString list_file) {
+std::uint8_t SUBDIR(TextView directory, TextView list_file) {
     ListFile list;
     if (!platform::RECORD_CREATE(list_file.view(), list.handle)) return kListFileFault;
     ShortString start = directory;
@@ -642,7 +643,7 @@ ShortString free_name_in(const TempDirectory& directory, const ShortString& name
 
 } // namespace
 
-ShortString TMPFILE(ShortString name) {
+ShortString TMPFILE(TextView name) {
     if (NAMEOF(name) != name || VALIDNAME(name) != 0 || has_wildcard(name)) return {};
     ShortString result = free_name_in(directory_from_variable("TMP"), name);
     if (result.empty()) result = free_name_in(directory_from_variable("TEMP"), name);

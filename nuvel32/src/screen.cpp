@@ -106,7 +106,7 @@ void change_run(std::uint32_t start, std::uint32_t count, CellChange change, std
 }
 
 // Lays length * count characters of text into consecutive cells from start.
-void lay_text(std::uint32_t start, const ShortString& text, std::uint32_t count) {
+void lay_text(std::uint32_t start, TextView text, std::uint32_t count) {
     std::uint32_t length = static_cast<std::uint32_t>(text.size());
     std::uint32_t cells = run_length(start, length * count);
     for (std::uint32_t k = 0; k < cells; ++k)
@@ -251,20 +251,20 @@ bool LAMPXY(std::uint8_t, std::uint8_t) { return false; }
 
 // ======================================================================== text output ====
 
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t count) {
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t count) {
     if (text.empty() || count == 0) return;
     lay_text(index_of(column, row), text, count);
 }
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text) { OUTTEXTXY(column, row, text, 1); }
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text) { OUTTEXTXY(column, row, text, 1); }
 
-void OUTTEXT(ShortString text, std::uint16_t count) {
+void OUTTEXT(TextView text, std::uint16_t count) {
     std::uint16_t column = 0, row = 0;
     platform::SCREEN_CURSOR(column, row);
     OUTTEXTXY(column, row, text, count);
 }
-void OUTTEXT(ShortString text) { OUTTEXT(text, 1); }
+void OUTTEXT(TextView text) { OUTTEXT(text, 1); }
 
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t blink,
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
                std::uint16_t background, std::uint16_t text_colour, std::uint16_t count) {
     if (text.empty() || count == 0) return;
     Selectors selectors = capped(blink, background, text_colour);
@@ -273,18 +273,18 @@ void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::u
     for (std::uint32_t i = start; i < end; ++i) write_cell(i, with_selectors(read_cell(i), selectors));
     lay_text(start, text, count);
 }
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t blink,
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
                std::uint16_t background, std::uint16_t text_colour) {
     OUTTEXTXY(column, row, text, blink, background, text_colour, 1);
 }
 
-void OUTTEXT(ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
              std::uint16_t count) {
     std::uint16_t column = 0, row = 0;
     platform::SCREEN_CURSOR(column, row);
     OUTTEXTXY(column, row, text, blink, background, text_colour, count);
 }
-void OUTTEXT(ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour) {
+void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour) {
     OUTTEXT(text, blink, background, text_colour, 1);
 }
 
@@ -321,7 +321,7 @@ void MOVECURSOR(std::int16_t distance) {
 // ========================================================================= rectangles ====
 
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
                 std::uint16_t count) {
     if (text.empty()) return;
     Selectors selectors = capped(blink, background, text_colour);
@@ -331,15 +331,15 @@ void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std:
     });
 }
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour) {
+                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour) {
     WINDOWSSTR(left, top, right, bottom, text, blink, background, text_colour, kWholeRectangle);
 }
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text, std::uint16_t count) {
+                TextView text, std::uint16_t count) {
     WINDOWSSTR(left, top, right, bottom, text, kNoChange, kNoChange, kNoChange, count);
 }
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text) {
+                TextView text) {
     WINDOWSSTR(left, top, right, bottom, text, kNoChange, kNoChange, kNoChange, kWholeRectangle);
 }
 

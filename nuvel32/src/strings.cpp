@@ -1,5 +1,5 @@
-// String routines of the library. Every routine works on fixed short-string buffers and
-// never allocates.
+// String routines of the library. Every routine reads its input texts in place and builds
+// its results in fixed short-string buffers; none allocates.
 #include <nuvel32/strings.h>
 
 #include <algorithm>
@@ -16,15 +16,15 @@ namespace {
 // Membership table of a separator set, indexed by byte value.
 using ByteSet = std::array<bool, 256>;
 
-ByteSet make_byte_set(const ShortString& chars) {
+ByteSet make_byte_set(TextView chars) {
     ByteSet set{};
-    for (char c : chars.view()) set[static_cast<unsigned char>(c)] = true;
+    for (char c : chars) set[static_cast<unsigned char>(c)] = true;
     return set;
 }
 
 // 1-based position of the first character of text at or after 1-based from that is in the
 // set, or 0 when there is none.
-std::size_t find_first_of(const ShortString& text, const ByteSet& set, std::size_t from) {
+std::size_t find_first_of(TextView text, const ByteSet& set, std::size_t from) {
     for (std::size_t pos = from; pos <= text.size(); ++pos)
         if (set[static_cast<unsigned char>(text.at(pos))]) return pos;
     return 0;
@@ -32,22 +32,23 @@ std::size_t find_first_of(const ShortString& text, const ByteSet& set, std::size
 
 } // namespace
 
-ShortString FDELETE(ShortString text, std::int16_t index, std::int16_t count) {
+ShortString FDELETE(TextView text, std::int16_t index, std::int16_t count) noexcept {
     std::int32_t start = index;
     std::int32_t n = count;
     if (start < 1) {
         n -= 1 - start;
         start = 1;
     }
-    if (start > static_cast<std::int32_t>(text.size()) || n <= 0) return text;
-    text.remove(start, n);
-    return text;
+    ShortString result(text);
+    if (start > static_cast<std::int32_t>(text.size()) || n <= 0) return result;
+    result.remove(start, n);
+    return result;
 }
 
-ShortString SINGLE(ShortString text) {
+ShortString SINGLE(TextView text) noexcept {
     ByteSet seen{};
     ShortString result;
-    for (char c : text.view()) {
+    for (char c : text) {
         auto& mark = seen[static_cast<unsigned char>(c)];
         if (!mark) result.push_back(c);
         mark = true;
@@ -55,28 +56,29 @@ ShortString SINGLE(ShortString text) {
     return result;
 }
 
-// The separator at the cut begins the tail; a leading separator stays with its head. A
-// separator in the last (255th) position cuts like one anywhere else.
-void TESTA_CODA(ShortString text, ShortString separators, ShortString& head, ShortString& tail) {
-    tail.clear();
-    head.clear();
-    const ByteSet set = make_byte_set(SINGLE(separators));
-    const std::size_t first = text.size() < 2 || separators.empty() ? 0 : find_first_of(text, set, 1);
-    if (first == 0) {
-        head = text;
-        return;
-    }
-    std::size_t cut = first;
-    if (first == 1) {
-        cut = find_first_of(text, set, 2);
-        if (cut == 0) {
-            head = text;
-            return;
-        }
-    }
-    const auto at = static_cast<std::int32_t>(cut);
-    head = text.copy(1, at - 1);
-    tail = text.copy(at, static_cast<std::int32_t>(ShortString::kMaxLength));
+namespace {
+
+// 1-based position of the separator that begins the tail, or 0 when the text is all head.
+// A leading separator stays with its head, so the search for the cut then starts at 2.
+std::size_t cut_position(TextView text, TextView separators) {
+    if (text.size() < 2 || separators.empty()) return 0;
+    const ByteSet set = make_byte_set(separators);
+    const std::size_t first = find_first_of(text, set, 1);
+    return first == 1 ? find_first_of(text, set, 2) : first;
+}
+
+} // namespace
+
+// The separator at the cut begins the tail. A separator in the last (255th) position cuts
+// like one anywhere else. The text may be the head or the tail variable itself, so both
+// parts are taken before either output is written.
+void TESTA_CODA(TextView text, TextView separators, ShortString& head, ShortString& tail) noexcept {
+    const std::size_t cut = cut_position(text, separators);
+    const std::string_view all = text.view();
+    const ShortString new_head(cut == 0 ? all : all.substr(0, cut - 1));
+    const ShortString new_tail(cut == 0 ? std::string_view() : all.substr(cut - 1));
+    head = new_head;
+    tail = new_tail;
 }
 
 // ========================================================================= searching ====
@@ -92,7 +94,7 @@ struct Searched {
     std::size_t offset;
 };
 
-Searched text_from(const ShortString& text, std::uint8_t start) {
+Searched text_from(TextView text, std::uint8_t start) {
     const std::size_t offset = start == 0 ? 0 : start - 1u;
     const std::string_view all = text.view();
     if (offset >= all.size()) return {{}, offset};
@@ -100,13 +102,40 @@ Searched text_from(const ShortString& text, std::uint8_t start) {
 }
 
 // The first limit characters of the text.
-std::string_view up_to_limit(const ShortString& text, std::uint8_t limit) {
+std::string_view up_to_limit(TextView text, std::uint8_t limit) {
     return text.view().substr(0, limit);
 }
 
 // The 1-based position of a 0-based find in a part that begins at offset, 0 for none.
 std::uint8_t position_of(std::size_t found, std::size_t offset) {
     return found == kNone ? 0 : static_cast<std::uint8_t>(found + offset + 1);
+}
+
+// True when a non-empty pattern whose first byte is known to match stands at at. The
+// second byte is compared in place first: on texts of this size a memcmp call costs more
+// than the whole search around it, and the second byte turns most candidates away.
+bool rest_matches(const char* at, std::string_view pattern) {
+    const std::size_t m = pattern.size();
+    if (m == 1) return true;
+    if (at[1] != pattern[1]) return false;
+    return m == 2 || std::memcmp(at + 2, pattern.data() + 2, m - 2) == 0;
+}
+
+// 0-based start of the first occurrence of a non-empty pattern in text that starts at or
+// after first_start, or kNone. memchr passes over the places where the first byte differs.
+// Inlined into each caller: a search that finds nothing is little more than the memchr
+// call, so the cost of one more call would show.
+[[gnu::always_inline]] inline std::size_t literal_find(std::string_view pattern, std::string_view text, std::size_t first_start = 0) {
+    const std::size_t m = pattern.size();
+    if (m > text.size() || first_start > text.size() - m) return kNone;
+    const char* const begin = text.data();
+    const char* const last = begin + (text.size() - m);
+    for (const char* at = begin + first_start; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) return kNone;
+        if (rest_matches(at, pattern)) return static_cast<std::size_t>(at - begin);
+    }
+    return kNone;
 }
 
 // 0-based start of the last occurrence of a non-empty pattern in text that starts at or
@@ -116,10 +145,9 @@ std::size_t literal_rfind(std::string_view pattern, std::string_view text, std::
     const std::size_t m = pattern.size();
     if (m > text.size()) return kNone;
     const char first = pattern[0];
-    const char* rest = pattern.data() + 1;
     const char* begin = text.data();
     for (const char* at = begin + std::min(last_start, text.size() - m) + 1; at-- != begin;)
-        if (*at == first && std::memcmp(at + 1, rest, m - 1) == 0) return static_cast<std::size_t>(at - begin);
+        if (*at == first && rest_matches(at, pattern)) return static_cast<std::size_t>(at - begin);
     return kNone;
 }
 
@@ -133,13 +161,21 @@ bool jolly_matches_at(std::string_view pattern, std::string_view text, std::size
     return true;
 }
 
+// 0-based index of the first literal character of a wildcard pattern, kNone when every
+// character is a wildcard. Usually the first character, so this ends at once.
+std::size_t anchor_of(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != kWildcard) return i;
+    return kNone;
+}
+
 // 0-based start of the first wildcard match in text, or kNone. The first literal character
-// of the pattern is the anchor that memchr looks for, so most places are passed over fast.
+// of the pattern is the anchor that memchr looks for, so most places are passed over fast
+// (as std::string_view::find passes them over for a pattern without wildcards).
 std::size_t jolly_find(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
-    if (pattern.find(kWildcard) == kNone) return text.find(pattern);
-    const std::size_t anchor = pattern.find_first_not_of(kWildcard);
+    const std::size_t anchor = anchor_of(pattern);
     if (anchor == kNone) return 0;
     const std::size_t last = text.size() - m;
     const char want = pattern[anchor];
@@ -156,8 +192,7 @@ std::size_t jolly_find(std::string_view pattern, std::string_view text) {
 std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
-    if (pattern.find(kWildcard) == kNone) return literal_rfind(pattern, text);
-    const std::size_t anchor = pattern.find_first_not_of(kWildcard);
+    const std::size_t anchor = anchor_of(pattern);
     if (anchor == kNone) return text.size() - m;
     const char want = pattern[anchor];
     for (std::size_t at = text.size() - m + 1; at-- > 0;)
@@ -165,37 +200,44 @@ std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
     return kNone;
 }
 
+// Number of occurrences of a non-empty pattern in text, the first of them at 0-based first.
+// Kept out of line, so that a count that finds nothing costs no more than a search.
+[[gnu::noinline]] std::size_t count_from(std::string_view pattern, std::string_view text, std::size_t first) {
+    std::size_t count = 0;
+    for (std::size_t at = first; at != kNone; at = literal_find(pattern, text, at + 1)) ++count;
+    return count;
+}
+
 } // namespace
 
-std::uint8_t POSRL(ShortString pattern, ShortString text, std::uint8_t limit) {
+std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept {
     const std::string_view part = up_to_limit(text, limit);
     if (pattern.empty()) return part.size() >= ShortString::kMaxLength ? 0 : static_cast<std::uint8_t>(part.size() + 1);
     return position_of(literal_rfind(pattern.view(), part), 0);
 }
 
-std::uint8_t POSSTART(ShortString pattern, ShortString text, std::uint8_t start) {
+std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept {
     if (pattern.empty()) return 0;
     const Searched searched = text_from(text, start);
-    return position_of(searched.part.find(pattern.view()), searched.offset);
+    return position_of(literal_find(pattern.view(), searched.part), searched.offset);
 }
 
-std::uint8_t POSJOLLY(ShortString pattern, ShortString text, std::uint8_t start) {
+std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept {
     const Searched searched = text_from(text, start);
     return position_of(jolly_find(pattern.view(), searched.part), searched.offset);
 }
 
-std::uint8_t POSJOLLYRL(ShortString pattern, ShortString text, std::uint8_t limit) {
+std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noexcept {
     return position_of(jolly_rfind(pattern.view(), up_to_limit(text, limit)), 0);
 }
 
-std::uint8_t CONTA(ShortString pattern, ShortString text, std::uint8_t n, bool from_start) {
+std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_start) noexcept {
     const std::string_view part = from_start ? text_from(text, n).part : up_to_limit(text, n);
     const std::string_view want = pattern.view();
     if (want.empty() || want.size() > part.size()) return 0;
     if (want.size() == 1) return static_cast<std::uint8_t>(std::count(part.begin(), part.end(), want[0]));
-    std::size_t count = 0;
-    for (std::size_t at = part.find(want); at != kNone; at = part.find(want, at + 1)) ++count;
-    return static_cast<std::uint8_t>(count);
+    const std::size_t first = literal_find(want, part);
+    return first == kNone ? 0 : static_cast<std::uint8_t>(count_from(want, part, first));
 }
 
 // ========================================================== replacing and cutting ====
@@ -203,59 +245,59 @@ std::uint8_t CONTA(ShortString pattern, ShortString text, std::uint8_t n, bool f
 namespace {
 
 // The text with the m characters at 0-based at replaced, cut to 255 characters.
-ShortString replaced(const ShortString& text, std::size_t at, std::size_t m, const ShortString& replacement) {
-    const std::string_view all = text.view();
+ShortString replaced(std::string_view all, std::size_t at, std::size_t m, std::string_view replacement) {
     ShortString result(all.substr(0, at));
-    result.append(replacement.view());
+    result.append(replacement);
     result.append(all.substr(at + m));
     return result;
 }
 
 } // namespace
 
-ShortString SOSTITUISCILR(std::uint8_t n, ShortString pattern, ShortString replacement, ShortString text) {
+ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept {
     const std::string_view all = text.view();
     const std::string_view want = pattern.view();
     if (n == 0 || want.empty()) return text;
-    std::size_t at = all.find(want);
-    for (std::uint8_t found = 1; found < n && at != kNone; ++found) at = all.find(want, at + 1);
-    return at == kNone ? text : replaced(text, at, want.size(), replacement);
+    std::size_t at = literal_find(want, all);
+    for (std::uint8_t found = 1; found < n && at != kNone; ++found) at = literal_find(want, all, at + 1);
+    return at == kNone ? ShortString(all) : replaced(all, at, want.size(), replacement);
 }
 
-ShortString SOSTITUISCIRL(std::uint8_t n, ShortString pattern, ShortString replacement, ShortString text) {
+ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept {
     const std::string_view all = text.view();
     const std::string_view want = pattern.view();
     if (n == 0) return text;
-    if (want.empty()) return all.size() >= ShortString::kMaxLength ? text : text + replacement;
+    if (want.empty()) return all.size() >= ShortString::kMaxLength ? ShortString(all) : ShortString(all) + replacement;
     std::size_t at = literal_rfind(want, all);
     for (std::uint8_t found = 1; found < n && at != kNone; ++found)
         at = at == 0 ? kNone : literal_rfind(want, all, at - 1);
-    return at == kNone ? text : replaced(text, at, want.size(), replacement);
+    return at == kNone ? ShortString(all) : replaced(all, at, want.size(), replacement);
 }
 
-ShortString COPYRL(ShortString text, std::int16_t position, std::int16_t count) {
+ShortString COPYRL(TextView text, std::int16_t position, std::int16_t count) noexcept {
     const std::int32_t end = position;
     if (count < 1 || end < 1 || end > static_cast<std::int32_t>(text.size())) return {};
     const std::int32_t begin = std::max<std::int32_t>(1, end - count + 1);
-    return text.copy(begin, end - begin + 1);
+    return text.view().substr(static_cast<std::size_t>(begin - 1), static_cast<std::size_t>(end - begin + 1));
 }
 
-ShortString FREECHAR(ShortString chars, ShortString text) {
+ShortString FREECHAR(TextView chars, TextView text) noexcept {
     const ByteSet drop = make_byte_set(chars);
     ShortString result;
-    for (char c : text.view())
+    for (char c : text)
         if (!drop[static_cast<unsigned char>(c)]) result.push_back(c);
     return result;
 }
 
-void REVERSE(ShortString& text) {
+void REVERSE(ShortString& text) noexcept {
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n / 2; ++i) EXCHANGE(text[i], text[n - 1 - i]);
 }
 
-ShortString FREVERSE(ShortString text) {
-    REVERSE(text);
-    return text;
+ShortString FREVERSE(TextView text) noexcept {
+    ShortString result(text);
+    REVERSE(result);
+    return result;
 }
 
 namespace {
@@ -263,7 +305,7 @@ namespace {
 // The first value goes into a temporary, the first variable takes the second's value and
 // the second takes the temporary's.
 template <typename T>
-void swap_through_temporary(T& a, T& b) {
+void swap_through_temporary(T& a, T& b) noexcept {
     const T kept = a;
     a = b;
     b = kept;
@@ -271,11 +313,11 @@ void swap_through_temporary(T& a, T& b) {
 
 } // namespace
 
-void EXCHANGE(std::int16_t& a, std::int16_t& b) { swap_through_temporary(a, b); }
-void EXCHANGE(std::int32_t& a, std::int32_t& b) { swap_through_temporary(a, b); }
-void EXCHANGE(std::uint8_t& a, std::uint8_t& b) { swap_through_temporary(a, b); }
-void EXCHANGE(char& a, char& b) { swap_through_temporary(a, b); }
-void EXCHANGE(ShortString& a, ShortString& b) { swap_through_temporary(a, b); }
+void EXCHANGE(std::int16_t& a, std::int16_t& b) noexcept { swap_through_temporary(a, b); }
+void EXCHANGE(std::int32_t& a, std::int32_t& b) noexcept { swap_through_temporary(a, b); }
+void EXCHANGE(std::uint8_t& a, std::uint8_t& b) noexcept { swap_through_temporary(a, b); }
+void EXCHANGE(char& a, char& b) noexcept { swap_through_temporary(a, b); }
+void EXCHANGE(ShortString& a, ShortString& b) noexcept { swap_through_temporary(a, b); }
 
 // ==================================================== character classes and sets ====
 
@@ -287,14 +329,14 @@ bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 } // namespace
 
-ShortString UNION(ShortString a, ShortString b) {
+ShortString UNION(TextView a, TextView b) noexcept {
     const ShortString first = SINGLE(a);
     const ShortString second = SINGLE(b);
     if (first.size() + second.size() > ShortString::kMaxLength) return {};
     return SINGLE(first + second);
 }
 
-ShortString INTERSECTION(ShortString a, ShortString b) {
+ShortString INTERSECTION(TextView a, TextView b) noexcept {
     ShortString smaller = SINGLE(a);
     ShortString larger = SINGLE(b);
     if (smaller.size() > larger.size()) EXCHANGE(smaller, larger);
@@ -305,20 +347,20 @@ ShortString INTERSECTION(ShortString a, ShortString b) {
     return result;
 }
 
-bool LETTERS(char c) {
+bool LETTERS(char c) noexcept {
     const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - kCaseDistance) : c;
     return is_capital(upper);
 }
 
-bool DIGITS(char c) { return c >= '0' && c <= '9'; }
+bool DIGITS(char c) noexcept { return c >= '0' && c <= '9'; }
 
-char LOWCASE(char c) { return is_capital(c) ? static_cast<char>(c + kCaseDistance) : c; }
+char LOWCASE(char c) noexcept { return is_capital(c) ? static_cast<char>(c + kCaseDistance) : c; }
 
-std::uint8_t BOOL(bool value) { return value ? 1 : 0; }
+std::uint8_t BOOL(bool value) noexcept { return value ? 1 : 0; }
 
-char* STRINGTOPCHAR(ShortString text) {
+char* STRINGTOPCHAR(TextView text) noexcept {
     thread_local char buffer[ShortString::kMaxLength + 1];
-    std::memcpy(buffer, text.data(), text.size());
+    std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = '\0';
     return buffer;
 }

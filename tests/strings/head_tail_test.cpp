@@ -29,11 +29,22 @@ TEST(TestaCoda, CutsBeforeEachSeparator) {
     }
 }
 
-TEST(TestaCoda, TextMayBeTheHeadVariable) {
+// The inputs are read in place, so each may be one of the output variables.
+TEST(TestaCoda, InputsMayBeTheOutputVariables) {
     ShortString text("12/C65/I"), tail;
     TESTA_CODA(text, "/", text, tail);
     EXPECT_EQ(text.view(), "12");
     EXPECT_EQ(tail.view(), "/C65/I");
+
+    ShortString head, rest("12/C65/I");
+    TESTA_CODA(rest, "/", head, rest);
+    EXPECT_EQ(head.view(), "12");
+    EXPECT_EQ(rest.view(), "/C65/I");
+
+    ShortString separators("-"), other;
+    TESTA_CODA("a-b/c", separators, separators, other);
+    EXPECT_EQ(separators.view(), "a");
+    EXPECT_EQ(other.view(), "-b/c");
 }
 
 TEST(TestaCoda, RepeatedCuttingSeesEverySeparatorOnceAtTheFrontOfAHead) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,9 +44,10 @@ using namespace nuvel32;
 
 namespace {
 
-// Calls every string routine on the given texts and folds the results together, so that
-// each call has an observable effect.
-unsigned run_every_routine(const ShortString& pattern, const ShortString& text, std::uint8_t byte) {
+// Calls every string routine on the given texts (short strings or standard strings) and
+// folds the results together, so that each call has an observable effect.
+template <typename Text>
+unsigned run_every_routine(const Text& pattern, const Text& text, std::uint8_t byte) {
     unsigned sum = 0;
     ShortString head, tail;
     TESTA_CODA(text, pattern, head, tail);
@@ -74,7 +77,7 @@ unsigned run_every_routine(const ShortString& pattern, const ShortString& text, 
     sum += static_cast<unsigned>(s1 + l1 + b1 + c1) + static_cast<unsigned>(t1.size());
 
     sum += static_cast<unsigned>(UNION(pattern, text).size() + INTERSECTION(pattern, text).size());
-    for (char c : text.view()) sum += LETTERS(c) + DIGITS(c) + static_cast<unsigned char>(LOWCASE(c));
+    for (char c : text) sum += LETTERS(c) + DIGITS(c) + static_cast<unsigned char>(LOWCASE(c));
     sum += BOOL(byte != 0);
     sum += static_cast<unsigned char>(STRINGTOPCHAR(text)[0]);
     return sum;
@@ -93,11 +96,19 @@ TEST(NoHeap, NoStringRoutineAllocates) {
     const ShortString texts[] = {"", "a", "aab/b?ab", "banana", ShortString(254, 'x'), ShortString(255, 'x'),
                                  ShortString(255, '?')};
     const std::uint8_t bytes[] = {0, 1, 2, 7, 254, 255};
+    // The same texts as standard strings, and one longer than 255 characters: the routines
+    // look at them in place and make no standard string of their own.
+    std::vector<std::string> standard_patterns(std::begin(patterns), std::end(patterns));
+    std::vector<std::string> standard_texts(std::begin(texts), std::end(texts));
+    standard_texts.emplace_back(300, 'x');
 
     const long before = g_allocations.load();
     unsigned sum = 0;
     for (const auto& pattern : patterns)
         for (const auto& text : texts)
+            for (std::uint8_t byte : bytes) sum += run_every_routine(pattern, text, byte);
+    for (const auto& pattern : standard_patterns)
+        for (const auto& text : standard_texts)
             for (std::uint8_t byte : bytes) sum += run_every_routine(pattern, text, byte);
     const long allocations = g_allocations.load() - before;
 

@@ -22,7 +22,7 @@ struct Replace {
     std::string pattern, replacement, text, expected;
 };
 
-using ReplaceRoutine = ShortString (*)(std::uint8_t, ShortString, ShortString, ShortString);
+using ReplaceRoutine = decltype(&SOSTITUISCILR);
 
 void check_table(ReplaceRoutine routine, const char* name, std::initializer_list<Replace> cases) {
     for (const auto& c : cases) {

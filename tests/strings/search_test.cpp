@@ -25,7 +25,7 @@ struct Search {
     int expected;
 };
 
-using SearchRoutine = std::uint8_t (*)(ShortString, ShortString, std::uint8_t);
+using SearchRoutine = decltype(&POSSTART);
 
 void check_table(SearchRoutine routine, const char* name, std::initializer_list<Search> cases) {
     for (const auto& c : cases) {

@@ -1,6 +1,12 @@
 // Keyboard and timing routines: the time of day in hundredths of a second, a busy wait on
 // that clock, discarding waiting key presses, and keyboard-state routines that look at no
 // device and give 0.
+//
+// Some system headers define function-like macros with the names of routines here (CTRL
+// comes from <termios.h> by way of <sys/ttydefaults.h>, and from readline). Those routines
+// are declared with their names in parentheses, which a function-like macro does not
+// touch, so this header compiles after such headers. To call one while the macro is
+// defined, put the name in parentheses as well: (CTRL)() or (nuvel32::CTRL)().
 #ifndef NUVEL32_KEYBOARD_H
 #define NUVEL32_KEYBOARD_H
 
@@ -9,7 +15,7 @@
 namespace nuvel32 {
 
 // Hundredths of a second since the last local midnight, 0 to 8639999.
-std::int32_t TIME100();
+[[nodiscard]] std::int32_t TIME100() noexcept;
 
 // Busy-waits (polling TIME100 without pause) until a reading lies more than waiting_time
 // hundredths past the first one. The distance is taken modulo one day, so a wait runs
@@ -17,20 +23,20 @@ std::int32_t TIME100();
 // a negative one after one reading. Setting the clock during a wait moves its end: forward
 // by more than what is left, or back past the start, ends it at once. Waits of more than
 // half a day are waited in half-day pieces, so that they end as well.
-void DELAY2(std::int32_t waiting_time);
+void DELAY2(std::int32_t waiting_time) noexcept;
 
 // Discards every key press that is already waiting (both codes of an extended key);
 // never waits for a key.
 void TAST_VUOTA();
 
 // Keyboard settings and state: nothing to look at here, so they do nothing or give 0.
-void KEYSPEED(std::uint8_t rate, std::uint8_t delay);
-void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third);
-void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third);
-std::uint8_t TASTI_SPECIALI();
-bool SHIFT();
-bool ALT();
-bool CTRL();
+void KEYSPEED(std::uint8_t rate, std::uint8_t delay) noexcept;
+void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
+void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
+[[nodiscard]] std::uint8_t TASTI_SPECIALI() noexcept;
+[[nodiscard]] bool SHIFT() noexcept;
+[[nodiscard]] bool ALT() noexcept;
+[[nodiscard]] bool (CTRL)() noexcept;
 
 } // namespace nuvel32
 

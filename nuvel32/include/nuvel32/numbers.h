@@ -4,6 +4,10 @@
 // Real results are IEEE doubles whose intermediates are computed in the x87 extended type
 // (64-bit mantissa) and rounded to double once, when stored; the last bit of every result
 // depends on that, so the library refuses to build where long double is anything else.
+//
+// SIGN is declared with its name in parentheses, so that a function-like SIGN macro (the
+// big-number headers of Tcl define one) cannot break this header; call it as
+// (SIGN)(x) or (nuvel32::SIGN)(x) while such a macro is defined.
 #ifndef NUVEL32_NUMBERS_H
 #define NUVEL32_NUMBERS_H
 
@@ -20,13 +24,13 @@ namespace nuvel32 {
 // The value of text, written in base, as decimal text. A leading "-" is the only sign;
 // a text with no digits ("" or "-") reads as 0. Empty when a character is no digit of
 // the base or the magnitude exceeds 2147483647.
-ShortString TODECIMAL(ShortString text, std::uint8_t base);
+[[nodiscard]] ShortString TODECIMAL(ShortString text, std::uint8_t base);
 
 // value written in base, upper case, with "-" in front when negative; 0 gives "0".
-ShortString DECIMALTO(std::int32_t value, std::uint8_t base);
+[[nodiscard]] ShortString DECIMALTO(std::int32_t value, std::uint8_t base);
 
 // text, written in base from, rewritten in base to (TODECIMAL, then DECIMALTO).
-ShortString FROMTO(ShortString text, std::uint8_t from, std::uint8_t to);
+[[nodiscard]] ShortString FROMTO(ShortString text, std::uint8_t from, std::uint8_t to);
 
 // base raised to exponent, as e^(exponent * ln base). fault is only ever set, never
 // cleared: 1 base 0 (no result), 2 positive base with negative exponent (result written
@@ -38,22 +42,22 @@ void ELEVA(double base, double exponent, double& result, std::uint8_t& fault);
 // ---- Numeric helpers -------------------------------------------------------------------
 
 // n in decimal with "." between groups of three digits: 1234567 gives "1.234.567".
-ShortString DIM_PUNTO(std::int64_t n);
+[[nodiscard]] ShortString DIM_PUNTO(std::int64_t n);
 
 // True when |x| < 32767 and x has no fractional part.
-bool ISINT(double x);
+[[nodiscard]] bool ISINT(double x);
 
 // 1.0, -1.0, or 0.0 for zero (either sign) and not-a-number.
-double SIGN(double x);
+[[nodiscard]] double (SIGN)(double x);
 
 // n! for n from 0 to 33, each partial product rounded to double; -1.0 outside that range.
-double FACT(std::int16_t n);
+[[nodiscard]] double FACT(std::int16_t n);
 
 // Degrees to radians: x / 180 * pi.
-double DEGTORAD(double x);
+[[nodiscard]] double DEGTORAD(double x);
 
 // Radians to degrees: x * 180 / pi.
-double RADTODEG(double x);
+[[nodiscard]] double RADTODEG(double x);
 
 } // namespace nuvel32
 

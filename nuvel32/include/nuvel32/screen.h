@@ -36,18 +36,18 @@ namespace nuvel32 {
 // ---- Cell addresses and queries --------------------------------------------------------
 
 // Cell index of the screen cursor, and of (column, row): row * width + column (16-bit).
-std::uint16_t GETABSOLUTECURSORPOS();
-std::uint16_t GETABSOLUTECURSORPOSXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] std::uint16_t GETABSOLUTECURSORPOS();
+[[nodiscard]] std::uint16_t GETABSOLUTECURSORPOSXY(std::uint16_t column, std::uint16_t row);
 
 // Text colour (0..15) of the cursor cell, or of the cell at (column, row).
-std::uint16_t GETTEXTCOLOR();
-std::uint16_t GETTEXTCOLORXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] std::uint16_t GETTEXTCOLOR();
+[[nodiscard]] std::uint16_t GETTEXTCOLORXY(std::uint16_t column, std::uint16_t row);
 // Background colour (0..7, without the blink bit).
-std::uint16_t GETBACKCOLOR();
-std::uint16_t GETBACKCOLORXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] std::uint16_t GETBACKCOLOR();
+[[nodiscard]] std::uint16_t GETBACKCOLORXY(std::uint16_t column, std::uint16_t row);
 // The blink bit. GETBLINKXY is false for a column or row outside the screen.
-bool GETBLINK();
-bool GETBLINKXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] bool GETBLINK();
+[[nodiscard]] bool GETBLINKXY(std::uint16_t column, std::uint16_t row);
 
 // ---- Attribute setters (the characters stay unchanged) ---------------------------------
 
@@ -75,19 +75,19 @@ void FORCEUPDATE(std::uint16_t count);
 
 // Columns (rows) of the console's whole character grid, found by probing with the console
 // cursor: 1..253, or 255 for a grid of 254 or more. The console cursor ends where it was.
-std::uint16_t GETTEXTMAXX();
-std::uint16_t GETTEXTMAXY();
+[[nodiscard]] std::uint16_t GETTEXTMAXX();
+[[nodiscard]] std::uint16_t GETTEXTMAXY();
 
 // ---- Older cell queries (fixed values but for TXTCOLOR) ---------------------------------
 
-char CHAR_VIDEO();                                         // always the space
-char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row);  // always the space
-std::uint8_t TXTCOLOR();                                   // text colour of the cursor cell
-std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-std::uint8_t BACKCOLOR();                                  // always 0
-std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-bool LAMP();                                               // always false
-bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
+[[nodiscard]] char CHAR_VIDEO();                                         // always the space
+[[nodiscard]] char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row);  // always the space
+[[nodiscard]] std::uint8_t TXTCOLOR();                                   // text colour of the cursor cell
+[[nodiscard]] std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
+[[nodiscard]] std::uint8_t BACKCOLOR();                                  // always 0
+[[nodiscard]] std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
+[[nodiscard]] bool LAMP();                                               // always false
+[[nodiscard]] bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
 
 // ---- Text output -----------------------------------------------------------------------
 // Text is laid into cells, not printed: every byte (CR, LF, tab, bell included) becomes
@@ -97,32 +97,32 @@ bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
 // past the last cell of the screen is dropped.
 
 // Writes the text count times in a row from (column, row); attributes stay as they are.
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t count);
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text);
-void OUTTEXT(ShortString text, std::uint16_t count);
-void OUTTEXT(ShortString text);
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t count);
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text);
+void OUTTEXT(TextView text, std::uint16_t count);
+void OUTTEXT(TextView text);
 
 // The coloured forms also apply three selectors to every cell written:
 //   blink: 0 clears the blink bit, 1 sets it, anything else leaves it;
 //   background: 0..7 sets it, 8 and above leave it;
 //   text colour: 0..15 sets it, 16 and above leave it.
 // 255 in all three leaves the attributes as they are.
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t blink,
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
                std::uint16_t background, std::uint16_t text_colour, std::uint16_t count);
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, ShortString text, std::uint16_t blink,
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
                std::uint16_t background, std::uint16_t text_colour);
-void OUTTEXT(ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
              std::uint16_t count);
-void OUTTEXT(ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
 
 // ---- Reading ---------------------------------------------------------------------------
 
-char GETCHAR();
-char GETCHARXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] char GETCHAR();
+[[nodiscard]] char GETCHARXY(std::uint16_t column, std::uint16_t row);
 // The characters of a run of count cells (at most 255), shorter when the run reaches the
 // last cell of the screen.
-ShortString GETSTRINGXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
-ShortString GETSTRING(std::uint16_t count);
+[[nodiscard]] ShortString GETSTRINGXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+[[nodiscard]] ShortString GETSTRING(std::uint16_t count);
 
 // ---- Cursor ----------------------------------------------------------------------------
 
@@ -141,14 +141,14 @@ void MOVECURSOR(std::int16_t distance);
 // previous repetition ended), every cell written with the selectors of the coloured
 // OUTTEXTXY; stops when the rectangle is full. Selectors above 255 count as 255.
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
                 std::uint16_t count);
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text, std::uint16_t count);
+                TextView text, std::uint16_t count);
 void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                ShortString text);
+                TextView text);
 
 // Set the text colour, the background or the blink bit of up to count cells of the
 // rectangle. The colour (capped at 255) goes into the colour arithmetic above as it is:

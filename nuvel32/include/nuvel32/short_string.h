@@ -1,6 +1,16 @@
 // ShortString: the library's text type, a counted string of at most 255 single-byte
 // characters held in a fixed 256-byte buffer (255 characters and the length). It never
-// touches the heap, and data() is not zero-terminated.
+// touches the heap, and data() is not zero-terminated. It is made from any standard text
+// (std::string, std::string_view, a C string; a null pointer gives the empty text), a
+// longer input being cut to its first 255 characters; it converts to std::string_view,
+// compares and orders byte by byte with ShortString and standard texts, prints with <<,
+// hashes (std::hash<ShortString>) and iterates over its characters. A std::string is made
+// from it explicitly, std::string(text), as from a std::string_view.
+//
+// TextView: how the routines take their input texts. It looks at the caller's characters
+// without copying them, shows at most the first 255 of them, and is made from the same
+// texts as ShortString (ShortString included). It is valid as long as the text it looks at,
+// so it is a parameter type: keep a ShortString to hold a text.
 //
 // Positions in the library's interface are 1-based. The three editing operations below
 // follow the library's rules for taking part of a text, deleting and inserting:
@@ -13,22 +23,63 @@
 #define NUVEL32_SHORT_STRING_H
 
 #include <algorithm>
+#include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <string_view>
+#include <type_traits>
 
 namespace nuvel32 {
+
+class ShortString;
+
+namespace detail {
+
+// A text given as a C string: a pointer, a character array or a literal. These read up to
+// their zero byte, and a null pointer reads as the empty text.
+template <typename T>
+concept CString = std::is_convertible_v<const T&, const char*>;
+
+// Any other standard text: whatever converts to std::string_view (std::string,
+// std::string_view, the library's TextView).
+template <typename T>
+concept StandardText = std::is_convertible_v<const T&, std::string_view> && !CString<T> &&
+                       !std::same_as<std::remove_cvref_t<T>, ShortString>;
+
+// What a short string meets in comparisons, concatenation and appending.
+template <typename T>
+concept OtherText = CString<T> || StandardText<T>;
+
+constexpr std::string_view view_of(const char* text) noexcept {
+    return text == nullptr ? std::string_view() : std::string_view(text);
+}
+
+template <StandardText T>
+constexpr std::string_view view_of(const T& text) noexcept(std::is_nothrow_convertible_v<const T&, std::string_view>) {
+    return text;
+}
+
+} // namespace detail
 
 class ShortString {
 public:
     static constexpr std::size_t kMaxLength = 255;
 
+    using value_type = char;
+    using size_type = std::size_t;
+    using iterator = char*;
+    using const_iterator = const char*;
+
     constexpr ShortString() noexcept = default;
-    constexpr ShortString(const char* text) noexcept { // NOLINT: implicit by design
-        if (text != nullptr) assign(std::string_view(text));
-    }
+    constexpr ShortString(const char* text) noexcept { assign(detail::view_of(text)); } // NOLINT: implicit by design
     constexpr ShortString(std::string_view text) noexcept { assign(text); } // NOLINT
+    template <detail::StandardText T>
+    constexpr ShortString(const T& text) noexcept(noexcept(detail::view_of(text))) { // NOLINT
+        assign(detail::view_of(text));
+    }
     constexpr ShortString(std::size_t count, char c) noexcept {
         length_ = static_cast<std::uint8_t>(std::min(count, kMaxLength));
         for (std::size_t i = 0; i < length_; ++i) chars_[i] = c;
@@ -38,8 +89,14 @@ public:
     constexpr std::size_t size() const noexcept { return length_; }
     constexpr bool empty() const noexcept { return length_ == 0; }
     constexpr std::string_view view() const noexcept { return {chars_, length_}; }
+    constexpr operator std::string_view() const noexcept { return view(); } // NOLINT: implicit by design
     constexpr const char* data() const noexcept { return chars_; }
     constexpr char* data() noexcept { return chars_; }
+
+    constexpr const char* begin() const noexcept { return chars_; }
+    constexpr const char* end() const noexcept { return chars_ + length_; }
+    constexpr char* begin() noexcept { return chars_; }
+    constexpr char* end() noexcept { return chars_ + length_; }
 
     // 0-based access, as in the standard containers; the caller keeps i below size().
     constexpr char operator[](std::size_t i) const noexcept { return chars_[i]; }
@@ -68,7 +125,10 @@ public:
         return *this;
     }
     constexpr ShortString& operator+=(const ShortString& other) noexcept { return append(other.view()); }
-    constexpr ShortString& operator+=(std::string_view other) noexcept { return append(other); }
+    template <detail::OtherText T>
+    constexpr ShortString& operator+=(const T& other) noexcept(noexcept(detail::view_of(other))) {
+        return append(detail::view_of(other));
+    }
     constexpr ShortString& operator+=(char c) noexcept { return push_back(c); }
 
     // The part of the text from 1-based start, count characters long (see top of file).
@@ -99,15 +159,48 @@ public:
         *this = result;
     }
 
+    // Equality and order are those of the bytes as unsigned values, then of the lengths,
+    // as with std::string; the other side may be any text (!=, >, <= and the rest follow).
     friend constexpr bool operator==(const ShortString& a, const ShortString& b) noexcept {
         return a.view() == b.view();
     }
-    friend constexpr bool operator!=(const ShortString& a, const ShortString& b) noexcept {
-        return !(a == b);
+    template <detail::OtherText T>
+    friend constexpr bool operator==(const ShortString& a, const T& b) noexcept(noexcept(detail::view_of(b))) {
+        return a.view() == detail::view_of(b);
     }
+    friend constexpr std::strong_ordering operator<=>(const ShortString& a, const ShortString& b) noexcept {
+        return a.view() <=> b.view();
+    }
+    template <detail::OtherText T>
+    friend constexpr std::strong_ordering operator<=>(const ShortString& a, const T& b) noexcept(
+        noexcept(detail::view_of(b))) {
+        return a.view() <=> detail::view_of(b);
+    }
+
+    // Concatenation, cut at 255 characters: a short string followed by any text, or a C
+    // string followed by a short string (as "x" + std::string gives a std::string). A
+    // standard string takes a short string with its own append or +=.
     friend constexpr ShortString operator+(ShortString a, const ShortString& b) noexcept {
         a.append(b.view());
         return a;
+    }
+    template <detail::OtherText T>
+    friend constexpr ShortString operator+(ShortString a, const T& b) noexcept(noexcept(detail::view_of(b))) {
+        a.append(detail::view_of(b));
+        return a;
+    }
+    template <detail::CString T>
+    friend constexpr ShortString operator+(const T& a, const ShortString& b) noexcept {
+        ShortString result(detail::view_of(a));
+        result.append(b.view());
+        return result;
+    }
+    friend constexpr ShortString operator+(ShortString a, char c) noexcept { return a.push_back(c); }
+
+    // Writes the characters as they are (zero bytes included), honouring the stream's width.
+    template <typename Traits>
+    friend std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Traits>& out, const ShortString& text) {
+        return out << text.view();
     }
 
 private:
@@ -123,6 +216,49 @@ private:
 
 static_assert(sizeof(ShortString) == 256, "a short string is 255 characters and a length byte");
 
+// An input text as the routines take it: the caller's characters, not copied, of which at
+// most the first 255 are seen. Made implicitly from every text a ShortString is made from;
+// it stays valid only while that text does.
+class TextView {
+public:
+    static constexpr std::size_t kMaxLength = ShortString::kMaxLength;
+
+    constexpr TextView() noexcept = default;
+    constexpr TextView(const char* text) noexcept : TextView(detail::view_of(text)) {} // NOLINT: implicit by design
+    constexpr TextView(std::string_view text) noexcept // NOLINT
+        : chars_(text.data()), length_(std::min(text.size(), kMaxLength)) {}
+    template <detail::StandardText T>
+    constexpr TextView(const T& text) noexcept(noexcept(detail::view_of(text))) // NOLINT
+        : TextView(detail::view_of(text)) {}
+    constexpr TextView(const ShortString& text) noexcept : chars_(text.data()), length_(text.size()) {} // NOLINT
+
+    constexpr std::size_t size() const noexcept { return length_; }
+    constexpr bool empty() const noexcept { return length_ == 0; }
+    constexpr std::string_view view() const noexcept { return {chars_, length_}; }
+    constexpr operator std::string_view() const noexcept { return view(); } // NOLINT: implicit by design
+    constexpr const char* data() const noexcept { return chars_; }
+    constexpr const char* begin() const noexcept { return chars_; }
+    constexpr const char* end() const noexcept { return chars_ + length_; }
+
+    // 0-based access; the caller keeps i below size().
+    constexpr char operator[](std::size_t i) const noexcept { return chars_[i]; }
+    // 1-based access: position 1 is the first character.
+    constexpr char at(std::size_t pos) const noexcept { return chars_[pos - 1]; }
+
+private:
+    const char* chars_ = nullptr;
+    std::size_t length_ = 0;
+};
+
 } // namespace nuvel32
+
+// Hashes the characters as std::hash<std::string_view> does, so a short string and a
+// standard text with the same characters hash alike.
+template <>
+struct std::hash<nuvel32::ShortString> {
+    std::size_t operator()(const nuvel32::ShortString& text) const noexcept {
+        return std::hash<std::string_view>{}(text.view());
+    }
+};
 
 #endif
