@@ -36,7 +36,10 @@ public:
     constexpr explicit SoftExtended(Integer value) {
         const bool negative = value < 0;
         const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        *this = round(negative, 0, magnitude, false);
+        if (magnitude == 0) return;
+        const int shift = std::countl_zero(magnitude);
+        mantissa_ = magnitude << shift;
+        sign_exponent_ = static_cast<std::uint16_t>(sign_bit(negative) | (kBias + 63 - shift));
     }
 
     // The value with these fields, as the x87 stores them in memory.
@@ -81,18 +84,34 @@ public:
         return x;
     }
 
+    // Each operation tries the short way for normal operands and a normal result first.
+
     friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+        SoftExtended sum;
+        if (a.is_normal() && b.is_normal() && add_normal(a, b, sum)) return sum;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, b);
     }
 
     // Not a + (-b): a not-a-number b keeps its own sign.
     friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+        SoftExtended difference;
+        if (a.is_normal() && b.is_normal() && add_normal(a, -b, difference)) return difference;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, -b);
     }
 
     friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+        if (a.is_normal() && b.is_normal()) {
+            UInt128 product = UInt128{a.mantissa_} * b.mantissa_; // in [2^126, 2^128)
+            int biased = a.biased_exponent() + b.biased_exponent() - kBias;
+            if (product >> 127)
+                ++biased;
+            else
+                product <<= 1;
+            SoftExtended result;
+            if (round_normal(a.negative() != b.negative(), biased, product, false, result)) return result;
+        }
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.is_infinite() || b.is_infinite()) {
@@ -112,17 +131,17 @@ public:
         if (b.is_infinite()) return zero(negative);
         if (b.is_zero()) return a.is_zero() ? indefinite() : infinity(negative);
         if (a.is_zero()) return zero(negative);
-        // The quotient of the two mantissas to 72 bits and a sticky bit for the remainder:
-        // 64 bits and more to round from.
-        constexpr int kExtraBits = 8;
         const Unpacked x = a.unpack();
         const Unpacked y = b.unpack();
-        const UInt128 numerator = UInt128{x.mantissa} << 64;
-        const UInt128 head = numerator / y.mantissa;
-        const UInt128 remainder = (numerator % y.mantissa) << kExtraBits;
-        const UInt128 quotient = (head << kExtraBits) | (remainder / y.mantissa);
-        const bool sticky = remainder % y.mantissa != 0;
-        return round(negative, x.exponent - y.exponent - 64 - kExtraBits, quotient, sticky);
+        const Quotient q = divide_mantissas(x.mantissa, y.mantissa);
+        if (a.is_normal() && b.is_normal()) {
+            // q.bits has 65 or 66 bits: move its top bit to bit 127.
+            const int top_gap = (q.bits >> 65) != 0 ? 62 : 63;
+            const int biased = a.biased_exponent() - b.biased_exponent() + kBias - (top_gap - 62);
+            SoftExtended result;
+            if (round_normal(negative, biased, q.bits << top_gap, q.sticky, result)) return result;
+        }
+        return round(negative, x.exponent - y.exponent - 65, q.bits, q.sticky);
     }
 
     // ---- Comparison (false whenever a not-a-number takes part) ------------------------
@@ -246,13 +265,85 @@ private:
         return u;
     }
 
+    constexpr bool is_normal() const {
+        return static_cast<unsigned>(biased_exponent() - 1) < static_cast<unsigned>(kInfiniteExponent - 1);
+    }
+
+    // The quotient of two mantissas (top bits set) times 2^65: its 65 or 66 bits, with a
+    // sticky bit for the remainder, are more than enough to round from.
+    struct Quotient {
+        UInt128 bits;
+        bool sticky;
+    };
+    static constexpr Quotient divide_mantissas(std::uint64_t dividend, std::uint64_t divisor) {
+        const UInt128 numerator = UInt128{dividend} << 64;
+        const UInt128 quotient = numerator / divisor;
+        const UInt128 twice_remainder = (numerator % divisor) << 1;
+        const bool next_bit = twice_remainder >= divisor;
+        return {(quotient << 1) | (next_bit ? 1 : 0), twice_remainder != (next_bit ? UInt128{divisor} : 0)};
+    }
+
+    // bits (top bit set) times 2^(biased - kBias - 127), plus a sticky fraction below its
+    // last bit, rounded to nearest even, when it is at least the smallest normal number:
+    // the short way of every operation. False leaves the rest to the general way.
+    static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky, SoftExtended& result) {
+        constexpr std::uint64_t kHalf = 1ULL << 63;
+        if (biased < 1) return false;
+        auto mantissa = static_cast<std::uint64_t>(bits >> 64);
+        const auto below = static_cast<std::uint64_t>(bits);
+        if (below > kHalf || (below == kHalf && (sticky || (mantissa & 1) != 0))) {
+            if (++mantissa == 0) {
+                mantissa = kIntegerBit;
+                ++biased;
+            }
+        }
+        if (biased >= kInfiniteExponent)
+            result = infinity(negative);
+        else
+            result = from_bits(sign_bit(negative) | static_cast<std::uint16_t>(biased), mantissa);
+        return true;
+    }
+
+    // a + b for normal a and b, the short way.
+    static constexpr bool add_normal(SoftExtended a, SoftExtended b, SoftExtended& result) {
+        if (a.magnitude_key() < b.magnitude_key()) std::swap(a, b);
+        // a's mantissa at bits 126..63; b's aligned to it, with what falls off its end kept
+        // as a sticky bit.
+        const int distance = a.biased_exponent() - b.biased_exponent();
+        const UInt128 big = UInt128{a.mantissa_} << 63;
+        UInt128 small = 0;
+        bool sticky = true;
+        if (distance <= 63) {
+            small = UInt128{b.mantissa_} << (63 - distance);
+            sticky = false;
+        } else if (distance < 127) {
+            small = b.mantissa_ >> (distance - 63);
+            sticky = (b.mantissa_ << (127 - distance)) != 0;
+        }
+        UInt128 sum = 0;
+        if (a.negative() == b.negative()) {
+            sum = big + small;
+        } else {
+            sum = big - small - (sticky ? 1 : 0); // less by a fraction below one unit
+            if (sum == 0 && !sticky) {
+                result = zero(false);
+                return true;
+            }
+        }
+        const auto high = static_cast<std::uint64_t>(sum >> 64);
+        const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(sum));
+        return round_normal(a.negative(), a.biased_exponent() + 1 - shift, sum << shift, sticky, result);
+    }
+
     // Of two operands one of which is a not-a-number: the not-a-number, made quiet; of two
     // not-a-numbers the one with the larger mantissa, the positive one when they are equal.
     static constexpr SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
+        const bool a_is_nan = a.is_nan();
+        const bool b_is_nan = b.is_nan();
         a.mantissa_ |= kQuietBit;
         b.mantissa_ |= kQuietBit;
-        if (!b.is_nan()) return a;
-        if (!a.is_nan()) return b;
+        if (!b_is_nan) return a;
+        if (!a_is_nan) return b;
         if (a.mantissa_ != b.mantissa_) return a.mantissa_ > b.mantissa_ ? a : b;
         return a.negative() ? b : a;
     }
