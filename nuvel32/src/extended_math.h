@@ -17,6 +17,7 @@ namespace nuvel32::detail {
 // ---- The library functions over the x87 type, under the names SoftExtended uses -------
 
 inline bool isfinite(long double x) { return std::isfinite(x); }
+inline bool isnan(long double x) { return std::isnan(x); }
 inline long double frexp(long double x, int* exponent) { return std::frexp(x, exponent); }
 inline long double ldexp(long double x, int exponent) { return std::ldexp(x, exponent); }
 inline long double nearbyint(long double x) { return std::nearbyint(x); }
@@ -52,7 +53,7 @@ X log_of_special(X x) {
     if constexpr (std::is_same_v<X, long double>) {
         return std::log(x);
     } else {
-        if (!(x == x) || x > X(0)) return x;
+        if (isnan(x) || x > X(0)) return x;
         return X(std::numeric_limits<double>::quiet_NaN());
     }
 }

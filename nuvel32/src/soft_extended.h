@@ -84,9 +84,11 @@ public:
         return x;
     }
 
-    // Each operation tries the short way for normal operands and a normal result first.
+    // Each operation tries the short way for normal operands and a normal result first. The
+    // operators are always inlined into the series that use them: a call costs more than the
+    // short way itself, most of all under an emulator.
 
-    friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
         SoftExtended sum;
         if (a.is_normal() && b.is_normal() && add_normal(a, b, sum)) return sum;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
@@ -94,14 +96,14 @@ public:
     }
 
     // Not a + (-b): a not-a-number b keeps its own sign.
-    friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
         SoftExtended difference;
         if (a.is_normal() && b.is_normal() && add_normal(a, -b, difference)) return difference;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, -b);
     }
 
-    friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
         if (a.is_normal() && b.is_normal()) {
             UInt128 product = UInt128{a.mantissa_} * b.mantissa_; // in [2^126, 2^128)
             int biased = a.biased_exponent() + b.biased_exponent() - kBias;
@@ -124,7 +126,7 @@ public:
         return round(negative, x.exponent + y.exponent, UInt128{x.mantissa} * y.mantissa, false);
     }
 
-    friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.is_infinite()) return b.is_infinite() ? indefinite() : infinity(negative);
@@ -163,6 +165,7 @@ public:
     // ---- The library functions the number routines use ---------------------------------
 
     friend constexpr bool isfinite(SoftExtended x) { return x.biased_exponent() != kInfiniteExponent; }
+    friend constexpr bool isnan(SoftExtended x) { return x.is_nan(); }
 
     // x = m 2^exponent with m in [0.5, 1); zero, infinity and not-a-number come back as they are.
     friend constexpr SoftExtended frexp(SoftExtended x, int* exponent) {
@@ -220,10 +223,10 @@ public:
             mantissa >>= 1;
             ++lowest;
         }
-        std::uint64_t biased = 0;
-        if (mantissa & (1ULL << kDoubleFraction)) biased = static_cast<std::uint64_t>(lowest - kDoubleLowestExponent + 1);
+        const int biased = (mantissa & (1ULL << kDoubleFraction)) != 0 ? lowest - kDoubleLowestExponent + 1 : 0;
         if (biased >= 0x7ff) return std::bit_cast<double>(sign | kDoubleInfinite);
-        return std::bit_cast<double>(sign | (biased << kDoubleFraction) | (mantissa & kFractionMask));
+        return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(biased) << kDoubleFraction) |
+                                     (mantissa & kFractionMask));
     }
 
 private:
@@ -286,7 +289,7 @@ private:
     // bits (top bit set) times 2^(biased - kBias - 127), plus a sticky fraction below its
     // last bit, rounded to nearest even, when it is at least the smallest normal number:
     // the short way of every operation. False leaves the rest to the general way.
-    static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky, SoftExtended& result) {
+    [[gnu::always_inline]] static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky, SoftExtended& result) {
         constexpr std::uint64_t kHalf = 1ULL << 63;
         if (biased < 1) return false;
         auto mantissa = static_cast<std::uint64_t>(bits >> 64);
@@ -305,8 +308,9 @@ private:
     }
 
     // a + b for normal a and b, the short way.
-    static constexpr bool add_normal(SoftExtended a, SoftExtended b, SoftExtended& result) {
-        if (a.magnitude_key() < b.magnitude_key()) std::swap(a, b);
+    [[gnu::always_inline]] static constexpr bool add_normal(SoftExtended a, SoftExtended b, SoftExtended& result) {
+        if (a.biased_exponent() < b.biased_exponent() || (a.biased_exponent() == b.biased_exponent() && a.mantissa_ < b.mantissa_))
+            std::swap(a, b);
         // a's mantissa at bits 126..63; b's aligned to it, with what falls off its end kept
         // as a sticky bit.
         const int distance = a.biased_exponent() - b.biased_exponent();
