@@ -2,7 +2,7 @@
 // operands of every class (normal, subnormal, zero, infinity, not-a-number, near the ends
 // of the exponent range, with mantissas that end in long runs of zeros so that ties occur),
 // and the real-number work of the routines over the power sweep and special arguments.
-// Runs where long double is the x87 type; elsewhere there is nothing to compare against.
+// Built where long double is the x87 type; elsewhere there is nothing to compare against.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -254,9 +254,5 @@ TEST(SoftExtended, AnglesAndFactorialStepsMatchTheX87Unit) {
 }
 
 } // namespace
-
-#else
-
-TEST(SoftExtended, NeedsTheX87UnitToCompareWith) { GTEST_SKIP() << "long double is not the x87 type here"; }
 
 #endif
