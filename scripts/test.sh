@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # check: the static checks (clang-tidy, cppcheck), a short fixed run of every fuzz target,
-# then every unit and end-to-end test through CTest. Installs the Debian packages it needs
-# when run as root.
+# then every unit and end-to-end test through CTest, and last the aarch64 cross build with its
+# tests under qemu (scripts/test_aarch64.sh). Installs the Debian packages it needs when run
+# as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -15,3 +16,5 @@ scripts/lint.sh
 scripts/fuzz.sh
 
 ctest --preset debug --parallel "$(nproc)"
+
+scripts/test_aarch64.sh
