@@ -6,7 +6,7 @@
 // gradual underflow, overflow to infinity, and the same not-a-number rules (an invalid
 // operation gives the negative quiet "indefinite"; of two not-a-numbers the one with the
 // larger mantissa wins, the positive one on a tie). Mantissas are worked on as exact
-// 128-bit integers. Everything is constexpr so that tables can be built at compile time.
+// 128-bit integers. Everything is constexpr, so constants can be formed at compile time.
 #ifndef NUVEL32_SRC_SOFT_EXTENDED_H
 #define NUVEL32_SRC_SOFT_EXTENDED_H
 
@@ -29,6 +29,7 @@ public:
     // +0.
     constexpr SoftExtended() = default;
 
+    // The exact value of a double.
     constexpr explicit SoftExtended(double value) { *this = from_double(value); }
 
     // The value of an integer, rounded to 64 bits (exact up to 2^64 in magnitude).
@@ -254,10 +255,19 @@ private:
     constexpr bool is_nan() const { return !isfinite(*this) && mantissa_ != kIntegerBit; }
     constexpr bool is_infinite() const { return !isfinite(*this) && mantissa_ == kIntegerBit; }
     // Orders magnitudes: the exponent field above the mantissa.
-    constexpr UInt128 magnitude_key() const { return (static_cast<UInt128>(biased_exponent()) << 64) | mantissa_; }
+    constexpr UInt128 magnitude_key() const {
+        return (static_cast<UInt128>(biased_exponent()) << 64) | mantissa_;
+    }
+
+    static constexpr int leading_zeros(UInt128 x) {
+        const auto high = static_cast<std::uint64_t>(x >> 64);
+        return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+    }
 
     static constexpr SoftExtended zero(bool negative) { return from_bits(sign_bit(negative), 0); }
-    static constexpr SoftExtended indefinite() { return from_bits(kSignBit | kInfiniteExponent, kIntegerBit | kQuietBit); }
+    static constexpr SoftExtended indefinite() {
+        return from_bits(kSignBit | kInfiniteExponent, kIntegerBit | kQuietBit);
+    }
 
     constexpr Unpacked unpack() const {
         const int biased = biased_exponent();
@@ -289,7 +299,8 @@ private:
     // bits (top bit set) times 2^(biased - kBias - 127), plus a sticky fraction below its
     // last bit, rounded to nearest even, when it is at least the smallest normal number:
     // the short way of every operation. False leaves the rest to the general way.
-    [[gnu::always_inline]] static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky, SoftExtended& result) {
+    [[gnu::always_inline]] static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky,
+                                                              SoftExtended& result) {
         constexpr std::uint64_t kHalf = 1ULL << 63;
         if (biased < 1) return false;
         auto mantissa = static_cast<std::uint64_t>(bits >> 64);
@@ -309,8 +320,9 @@ private:
 
     // a + b for normal a and b, the short way.
     [[gnu::always_inline]] static constexpr bool add_normal(SoftExtended a, SoftExtended b, SoftExtended& result) {
-        if (a.biased_exponent() < b.biased_exponent() || (a.biased_exponent() == b.biased_exponent() && a.mantissa_ < b.mantissa_))
-            std::swap(a, b);
+        const bool b_larger = a.biased_exponent() < b.biased_exponent() ||
+                              (a.biased_exponent() == b.biased_exponent() && a.mantissa_ < b.mantissa_);
+        if (b_larger) std::swap(a, b);
         // a's mantissa at bits 126..63; b's aligned to it, with what falls off its end kept
         // as a sticky bit.
         const int distance = a.biased_exponent() - b.biased_exponent();
@@ -334,8 +346,7 @@ private:
                 return true;
             }
         }
-        const auto high = static_cast<std::uint64_t>(sum >> 64);
-        const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(sum));
+        const int shift = leading_zeros(sum);
         return round_normal(a.negative(), a.biased_exponent() + 1 - shift, sum << shift, sticky, result);
     }
 
@@ -369,8 +380,7 @@ private:
     // always below the rounding bit.
     static constexpr SoftExtended round(bool negative, int exponent, UInt128 magnitude, bool sticky) {
         if (magnitude == 0) return zero(negative);
-        const auto high = static_cast<std::uint64_t>(magnitude >> 64);
-        const int top = high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(magnitude));
+        const int top = 127 - leading_zeros(magnitude);
         int lowest = std::max(exponent + top - 63, kLowestExponent);
         UInt128 mantissa = round_off(magnitude, lowest - exponent, sticky);
         if (mantissa == UInt128{1} << 64) {
