@@ -52,6 +52,8 @@ long double x87_from(Bits b) {
 
 SoftExtended soft_from(Bits b) { return SoftExtended::from_bits(b.sign_exponent, b.mantissa); }
 
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 std::string hex(Bits b) {
     char text[40];
     std::snprintf(text, sizeof text, "%04x:%016llx", b.sign_exponent, static_cast<unsigned long long>(b.mantissa));
@@ -64,12 +66,14 @@ std::string hex(double d) {
     return text;
 }
 
-// Counts disagreements and keeps the first few for the failure message.
+// Counts disagreements and keeps the first few for the failure message; describe() names
+// the case and is only called for a disagreement.
 class Mismatches {
 public:
-    void check(bool same, const std::string& what) {
+    template <class Describe>
+    void check(bool same, Describe describe) {
         if (same) return;
-        if (++count_ <= kShown) shown_ += "  " + what + "\n";
+        if (++count_ <= kShown) shown_ += "  " + describe() + "\n";
     }
     int count() const { return count_; }
     const std::string& shown() const { return shown_; }
@@ -140,7 +144,10 @@ public:
                           static_cast<int>((r >> 8) % 200) - 100);
     }
 
-    int any_int(int limit) { return static_cast<int>(random_.next() % (2 * limit + 1)) - limit; }
+    int any_int(int limit) {
+        const auto span = 2 * static_cast<std::uint64_t>(limit) + 1;
+        return static_cast<int>(static_cast<std::int64_t>(random_.next() % span) - limit);
+    }
 
 private:
     // A mantissa with its integer bit set; half of them end in a run of zeros.
@@ -164,13 +171,13 @@ TEST(SoftExtended, ArithmeticMatchesTheX87UnitBitForBit) {
         const Bits b = source.near(a);
         const long double x = x87_from(a), y = x87_from(b);
         const SoftExtended sx = soft_from(a), sy = soft_from(b);
-        const std::string operands = hex(a) + " and " + hex(b);
-        mismatches.check(bits_of(x + y) == bits_of(sx + sy), "+ of " + operands);
-        mismatches.check(bits_of(x - y) == bits_of(sx - sy), "- of " + operands);
-        mismatches.check(bits_of(x * y) == bits_of(sx * sy), "* of " + operands);
-        mismatches.check(bits_of(x / y) == bits_of(sx / sy), "/ of " + operands);
+        const auto operands = [&] { return hex(a) + " and " + hex(b); };
+        mismatches.check(bits_of(x + y) == bits_of(sx + sy), [&] { return "+ of " + operands(); });
+        mismatches.check(bits_of(x - y) == bits_of(sx - sy), [&] { return "- of " + operands(); });
+        mismatches.check(bits_of(x * y) == bits_of(sx * sy), [&] { return "* of " + operands(); });
+        mismatches.check(bits_of(x / y) == bits_of(sx / sy), [&] { return "/ of " + operands(); });
         mismatches.check((x < y) == (sx < sy) && (x > y) == (sx > sy) && (x == y) == (sx == sy),
-                         "comparison of " + operands);
+                         [&] { return "comparison of " + operands(); });
     }
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
@@ -183,36 +190,37 @@ TEST(SoftExtended, ConversionsAndLibraryFunctionsMatchTheX87UnitBitForBit) {
         const long double x = x87_from(a);
         const SoftExtended sx = soft_from(a);
         const double dx = static_cast<double>(x), dsx = to_double(sx);
-        mismatches.check(std::bit_cast<std::uint64_t>(dx) == std::bit_cast<std::uint64_t>(dsx),
-                         "to double of " + hex(a) + ": " + hex(dx) + " against " + hex(dsx));
+        mismatches.check(same_bits(dx, dsx),
+                         [&] { return "to double of " + hex(a) + ": " + hex(dx) + " against " + hex(dsx); });
 
         const double d = source.any_double();
-        mismatches.check(bits_of(static_cast<long double>(d)) == bits_of(SoftExtended(d)), "from double " + hex(d));
+        mismatches.check(bits_of(static_cast<long double>(d)) == bits_of(SoftExtended(d)),
+                         [&] { return "from double " + hex(d); });
 
         const int shift = source.any_int(200);
         mismatches.check(bits_of(std::ldexp(x, shift)) == bits_of(ldexp(sx, shift)),
-                         "ldexp of " + hex(a) + " by " + std::to_string(shift));
+                         [&] { return "ldexp of " + hex(a) + " by " + std::to_string(shift); });
         if (std::isfinite(x) && std::fabs(x) < 0x1p70L) {
-            mismatches.check(bits_of(std::nearbyint(x)) == bits_of(nearbyint(sx)), "nearbyint of " + hex(a));
+            mismatches.check(bits_of(std::nearbyint(x)) == bits_of(nearbyint(sx)),
+                             [&] { return "nearbyint of " + hex(a); });
             if (std::fabs(x) < 0x1p62L)
-                mismatches.check(static_cast<std::int64_t>(x) == to_integer(sx), "to integer of " + hex(a));
+                mismatches.check(static_cast<std::int64_t>(x) == to_integer(sx),
+                                 [&] { return "to integer of " + hex(a); });
         }
         if (std::isfinite(x)) {
             int k = 0, sk = 0;
             const long double m = std::frexp(x, &k);
             const SoftExtended sm = frexp(sx, &sk);
-            mismatches.check(bits_of(m) == bits_of(sm) && k == sk, "frexp of " + hex(a));
+            mismatches.check(bits_of(m) == bits_of(sm) && k == sk, [&] { return "frexp of " + hex(a); });
         }
         const int whole = source.any_int(1 << 30);
         mismatches.check(bits_of(static_cast<long double>(whole)) == bits_of(SoftExtended(whole)),
-                         "from integer " + std::to_string(whole));
+                         [&] { return "from integer " + std::to_string(whole); });
     }
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
 
 // ---- The routines' real-number work --------------------------------------------------
-
-double same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 TEST(SoftExtended, PowerMatchesTheX87UnitOverTheSweepAndSpecialArguments) {
     using nuvel32::detail::power_by_logarithms;
@@ -230,8 +238,9 @@ TEST(SoftExtended, PowerMatchesTheX87UnitOverTheSweepAndSpecialArguments) {
     for (const auto& a : arguments) {
         const double x87 = power_by_logarithms<long double>(a.base, a.exponent);
         const double soft = power_by_logarithms<SoftExtended>(a.base, a.exponent);
-        mismatches.check(same_bits(x87, soft),
-                         hex(a.base) + " ^ " + hex(a.exponent) + ": " + hex(x87) + " against " + hex(soft));
+        mismatches.check(same_bits(x87, soft), [&] {
+            return hex(a.base) + " ^ " + hex(a.exponent) + ": " + hex(x87) + " against " + hex(soft);
+        });
     }
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
@@ -243,12 +252,13 @@ TEST(SoftExtended, AnglesAndFactorialStepsMatchTheX87Unit) {
     for (int i = 0; i < kOperandPairs; ++i) {
         const double x = source.any_double();
         mismatches.check(same_bits(degrees_to_radians<long double>(x), degrees_to_radians<SoftExtended>(x)),
-                         "degrees to radians of " + hex(x));
+                         [&] { return "degrees to radians of " + hex(x); });
         mismatches.check(same_bits(radians_to_degrees<long double>(x), radians_to_degrees<SoftExtended>(x)),
-                         "radians to degrees of " + hex(x));
+                         [&] { return "radians to degrees of " + hex(x); });
         const int factor = source.any_int(40);
-        mismatches.check(same_bits(multiply_to_double<long double>(x, factor), multiply_to_double<SoftExtended>(x, factor)),
-                         hex(x) + " times " + std::to_string(factor));
+        const double x87_product = multiply_to_double<long double>(x, factor);
+        mismatches.check(same_bits(x87_product, multiply_to_double<SoftExtended>(x, factor)),
+                         [&] { return hex(x) + " times " + std::to_string(factor); });
     }
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
