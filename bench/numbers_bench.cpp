@@ -1,7 +1,11 @@
 // The power routine ELEVA with its extended arithmetic done by the x87 unit beside the same
 // computation done by the software extended type (what machines without an x87 unit run),
-// over the same 1024 arguments. Compare power/x87 with power/software; ELEVA is the
-// library's routine as built for this machine.
+// over the same 1024 arguments. Compare power_x87 with power_software; ELEVA is the
+// library's routine as built for this machine. Instructions per call, free of the machine's
+// load:
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out numbers_bench --benchmark_filter=power_
+//   callgrind_annotate --inclusive=yes --tree=calling cg.out | grep '=>.*power_by_logarithms'
+// gives each routine's instructions and calls (the line with the most calls).
 #include <nuvel32/numbers.h>
 
 #include <benchmark/benchmark.h>
@@ -43,12 +47,16 @@ std::vector<PowerArguments> power_arguments() {
 
 const std::vector<PowerArguments> kArguments = power_arguments();
 
-template <double (*Power)(double, double)>
-void run_power(benchmark::State& state) {
+// The routine is called through a pointer the optimiser cannot see through, so that it stays
+// a call of its own (callgrind then counts its instructions per call too). The first call,
+// outside the measurement, builds the software type's tables.
+void run_power(benchmark::State& state, double (*power)(double, double)) {
+    benchmark::DoNotOptimize(power);
+    benchmark::DoNotOptimize(power(kArguments[0].base, kArguments[0].exponent));
     std::size_t i = 0;
     for (auto _ : state) {
         const PowerArguments& a = kArguments[i++ % kArguments.size()];
-        benchmark::DoNotOptimize(Power(a.base, a.exponent));
+        benchmark::DoNotOptimize(power(a.base, a.exponent));
     }
 }
 
@@ -59,15 +67,17 @@ double eleva(double base, double exponent) {
     return result;
 }
 
-void BM_ELEVA(benchmark::State& state) { run_power<eleva>(state); }
+void BM_ELEVA(benchmark::State& state) { run_power(state, eleva); }
 BENCHMARK(BM_ELEVA);
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-void BM_power_x87(benchmark::State& state) { run_power<detail::power_by_logarithms<long double>>(state); }
+void BM_power_x87(benchmark::State& state) { run_power(state, detail::power_by_logarithms<long double>); }
 BENCHMARK(BM_power_x87);
 #endif
 
-void BM_power_software(benchmark::State& state) { run_power<detail::power_by_logarithms<detail::SoftExtended>>(state); }
+void BM_power_software(benchmark::State& state) {
+    run_power(state, detail::power_by_logarithms<detail::SoftExtended>);
+}
 BENCHMARK(BM_power_software);
 
 } // namespace
