@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -192,6 +193,36 @@ TEST(Eleva, NotANumberGoesThroughTheComputationWithoutAFault) {
     ELEVA(0.0, nan, result, fault);
     EXPECT_EQ(fault, 1);
     EXPECT_EQ(result, kUntouchedResult);
+}
+
+struct SpecialPowerCase { std::uint64_t base; std::uint64_t exponent; std::uint64_t result; };
+
+// Infinite and not-a-number arguments go through the extended arithmetic: an invalid step
+// (0 times infinity) gives the negative "indefinite" not-a-number, and of two not-a-numbers
+// the one with the larger payload comes through. The same bits on every machine.
+TEST(Eleva, InfinityAndNotANumberGiveTheSameBitsEverywhere) {
+    const SpecialPowerCase cases[] = {
+        {0x7ff0000000000000, 0x0000000000000000, 0xfff8000000000000}, // inf ^ 0
+        {0x7ff0000000000000, 0x4000000000000000, 0x7ff0000000000000}, // inf ^ 2
+        {0x7ff0000000000000, 0xc000000000000000, 0x0000000000000000}, // inf ^ -2
+        {0x3ff0000000000000, 0x7ff0000000000000, 0xfff8000000000000}, // 1 ^ inf
+        {0x3fe0000000000000, 0x7ff0000000000000, 0x0000000000000000}, // 0.5 ^ inf
+        {0x7ff8000000012345, 0x4000000000000000, 0x7ff8000000012345}, // nan ^ 2
+        {0xfff8000000054321, 0x4000000000000000, 0xfff8000000054321}, // -nan ^ 2
+        {0x4000000000000000, 0x7ff8000000012345, 0x7ff8000000012345}, // 2 ^ nan
+        {0xc000000000000000, 0xfff8000000054321, 0xfff8000000054321}, // -2 ^ -nan
+        {0x7ff8000000012345, 0xfff8000000054321, 0xfff8000000054321}, // nan ^ -nan, larger payload
+        {0xfff8000000054321, 0x7ff8000000012345, 0xfff8000000054321}, // -nan ^ nan, larger payload
+        {0xfff8000000000000, 0x7ff8000000000000, 0x7ff8000000000000}, // -nan ^ nan, equal payloads
+        {0x7ff0000000000000, 0xfff8000000054321, 0xfff8000000054321}, // inf ^ -nan
+    };
+    for (const auto& c : cases) {
+        const double base = std::bit_cast<double>(c.base), exponent = std::bit_cast<double>(c.exponent);
+        double result = kUntouchedResult;
+        std::uint8_t fault = 0;
+        ELEVA(base, exponent, result, fault);
+        EXPECT_TRUE(SameDouble(result, std::bit_cast<double>(c.result))) << base << " ^ " << exponent;
+    }
 }
 
 } // namespace

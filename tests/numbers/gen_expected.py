@@ -8,17 +8,29 @@ as hex-float literals so that the test compares every bit.
 
     python3 tests/numbers/gen_expected.py > tests/numbers/expected_values.inc
 
+With --sweep it writes power_sweep.inc instead: for the 50,000 power arguments that
+power_sweep.h draws (the same generator is written out below), the low four bits of every
+expected result and a digest of all their bits.
+
+    python3 tests/numbers/gen_expected.py --sweep > tests/numbers/power_sweep.inc
+
 Needs mpmath (Debian: python3-mpmath); it is a tool for writing the table, not a build
 dependency.
 """
 
 import math
+import struct
+import sys
 
 import mpmath
 from mpmath import mp, mpf
 
 EXTENDED_BITS = 64
 DOUBLE_BITS = 53
+DOUBLE_LOWEST_EXPONENT = -1074  # of the last bit of the smallest subnormal double
+# ln and exp are evaluated with this many bits and then rounded to the extended type: the
+# rounding is then correct for every argument short of a one-in-2^190 coincidence.
+WORKING_BITS = 256
 
 
 def ext(value):
@@ -28,12 +40,29 @@ def ext(value):
 
 
 def to_double(value):
-    """An extended value rounded to double (round to nearest, ties to even)."""
-    with mp.workprec(DOUBLE_BITS):
-        rounded = +value
-    result = float(rounded)
-    assert mpf(result) == rounded, "double conversion must be exact after rounding"
-    return result
+    """An extended value rounded to double (round to nearest, ties to even), with the
+    double's subnormals and overflow to infinity."""
+    if value == 0:
+        return 0.0
+    if mpmath.isinf(value):
+        return float(value)
+    sign, mantissa, exponent, _ = value._mpf_  # exact: no rounding to the working precision
+    negative = sign == 1
+    top = exponent + mantissa.bit_length() - 1
+    lowest = max(top - (DOUBLE_BITS - 1), DOUBLE_LOWEST_EXPONENT)
+    shift = lowest - exponent
+    if shift > 0:
+        kept, rest = divmod(mantissa, 1 << shift)
+        half = 1 << (shift - 1)
+        if rest > half or (rest == half and kept & 1):
+            kept += 1
+    else:
+        kept = mantissa << -shift
+    try:
+        result = math.ldexp(kept, lowest)  # exact: kept has at most 53 bits
+    except OverflowError:
+        result = math.inf
+    return -result if negative else result
 
 
 def ext_pi():
@@ -43,10 +72,10 @@ def ext_pi():
 
 def eleva(base, exponent):
     # e^(exponent * ln base): ln rounded, product rounded, exp rounded, then to double.
-    with mp.workprec(EXTENDED_BITS):
-        log_base = mpmath.log(mpf(base))
-        scaled = mpf(exponent) * log_base
-        power = mpmath.exp(scaled)
+    with mp.workprec(WORKING_BITS):
+        log_base = ext(mpmath.log(mpf(base)))
+        scaled = ext(mpf(exponent) * log_base)
+        power = ext(mpmath.exp(scaled))
     return to_double(power)
 
 
@@ -127,6 +156,98 @@ POWERS = (
 )
 
 
+# ---- The power sweep: the generator of power_sweep.h, step for step -----------------------
+
+SWEEP_COUNT = 50000
+SWEEP_SEED = 0x5EED0F0E1E7A
+MASK64 = (1 << 64) - 1
+
+
+class SplitMix64:
+    def __init__(self, seed):
+        self.state = seed
+
+    def next(self):
+        self.state = (self.state + 0x9E3779B97F4A7C15) & MASK64
+        z = self.state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK64
+        return z ^ (z >> 31)
+
+    def unit(self):
+        """A double in [-1, 1) with 53 random bits."""
+        return (self.next() >> 11) * 2.0 ** -52 - 1.0
+
+
+def from_bits(bits):
+    return struct.unpack("<d", struct.pack("<Q", bits))[0]
+
+
+def bits_of(value):
+    return struct.unpack("<Q", struct.pack("<d", value))[0]
+
+
+def sweep_arguments():
+    random = SplitMix64(SWEEP_SEED)
+    fraction_mask = (1 << 52) - 1
+    for i in range(SWEEP_COUNT):
+        kind = i % 4
+        if kind == 0:  # any normal base, a power from e^-760 to e^760
+            biased = 1 + random.next() % 2046
+            base = from_bits((biased << 52) | (random.next() & fraction_mask))
+            exponent = random.unit() * 1100.0 / (abs(biased - 1023) + 1)
+        elif kind == 1:  # a base near 1, a large exponent
+            base = 1.0 + random.unit() * 2.0 ** -(1 + random.next() % 40)
+            exponent = random.unit() * 2.0 ** (random.next() % 24)
+        elif kind == 2:  # a whole base 2 to 16, a whole, half or quarter exponent
+            base = float(2 + random.next() % 15)
+            exponent = ((random.next() % 4401) - 2200) / 4.0
+        else:  # any base, subnormals too, a small exponent
+            base = from_bits(random.next() & ((0x7FF << 52) - 1))
+            if base == 0.0:
+                base = 1.0
+            exponent = random.unit() * 1.5
+        yield base, exponent
+
+
+def fnv1a(values):
+    digest = 0xCBF29CE484222325
+    for value in values:
+        for byte in struct.pack("<Q", bits_of(value)):
+            digest = ((digest ^ byte) * 0x100000001B3) & MASK64
+    return digest
+
+
+def main_sweep():
+    results = [eleva(base, exponent) for base, exponent in sweep_arguments()]
+    low_bits = "".join("%x" % (bits_of(r) & 0xF) for r in results)
+    print("// Written by tests/numbers/gen_expected.py --sweep; do not edit by hand.")
+    print("// ELEVA over the arguments of power_sweep.h: the low four bits of each result's bit")
+    print("// pattern, one hex digit per argument in order, and an FNV-1a digest of all results.")
+    print()
+    print("#ifndef NUVEL32_TESTS_NUMBERS_POWER_SWEEP_INC")
+    print("#define NUVEL32_TESTS_NUMBERS_POWER_SWEEP_INC")
+    print()
+    print("#include <cstdint>")
+    print()
+    print("namespace expected {")
+    print()
+    print(f"constexpr int kPowerSweepCount = {SWEEP_COUNT};")
+    print(f"constexpr std::uint64_t kPowerSweepDigest = 0x{fnv1a(results):016x};")
+    print()
+    print("// clang-format off")
+    print("constexpr char kPowerSweepLowBits[] =")
+    width = 100
+    for start in range(0, len(low_bits), width):
+        end = ";" if start + width >= len(low_bits) else ""
+        print(f'    "{low_bits[start:start + width]}"{end}')
+    print("// clang-format on")
+    print()
+    print("} // namespace expected")
+    print()
+    print("#endif")
+
+
 def main():
     print("// Written by tests/numbers/gen_expected.py; do not edit by hand.")
     print("// Rows: argument(s), then the exact double the routine must give.")
@@ -168,4 +289,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] == ["--sweep"]:
+        main_sweep()
+    else:
+        main()

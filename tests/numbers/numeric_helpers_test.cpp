@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -83,6 +84,16 @@ TEST(RadToDeg, MatchesTheExtendedPrecisionComputationBitForBit) {
     for (const auto& row : expected::kRadToDeg)
         EXPECT_TRUE(SameDouble(RADTODEG(row.argument), row.result)) << row.argument << " radians";
     EXPECT_TRUE(SameDouble(RADTODEG(0x1.921fb54442d18p+1), 180.0));
+}
+
+// Infinities and not-a-numbers (with their payloads) come through both conversions as they are.
+TEST(DegToRadAndRadToDeg, PassInfinityAndNotANumberThrough) {
+    const double payload = std::bit_cast<double>(0x7ff8000000012345ULL);
+    const double negative_payload = std::bit_cast<double>(0xfff8000000054321ULL);
+    for (double x : {kInf, -kInf, payload, negative_payload}) {
+        EXPECT_TRUE(SameDouble(DEGTORAD(x), x)) << x;
+        EXPECT_TRUE(SameDouble(RADTODEG(x), x)) << x;
+    }
 }
 
 } // namespace

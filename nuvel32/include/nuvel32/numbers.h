@@ -3,7 +3,8 @@
 //
 // Real results are IEEE doubles whose intermediates are computed in the x87 extended type
 // (64-bit mantissa) and rounded to double once, when stored; the last bit of every result
-// depends on that, so the library refuses to build where long double is anything else.
+// depends on that. Where long double is not the x87 type the same arithmetic is done in
+// software, and every result has the same bits on every machine.
 //
 // SIGN is declared with its name in parentheses, so that a function-like SIGN macro (the
 // big-number headers of Tcl define one) cannot break this header; call it as

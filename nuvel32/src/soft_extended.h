@@ -1,0 +1,428 @@
+// The x87 extended type (sign, 15-bit exponent, 64-bit mantissa with an explicit integer
+// bit) in software, for machines whose long double is something else.
+//
+// Every operation gives the bits the x87 unit gives in its default mode: the exact result
+// rounded once to 64 bits, to nearest with ties to even, with the same exponent range,
+// gradual underflow, overflow to infinity, and the same not-a-number rules (an invalid
+// operation gives the negative quiet "indefinite"; of two not-a-numbers the one with the
+// larger mantissa wins, the positive one on a tie). Mantissas are worked on as exact
+// 128-bit integers. Everything is constexpr, so constants can be formed at compile time.
+#ifndef NUVEL32_SRC_SOFT_EXTENDED_H
+#define NUVEL32_SRC_SOFT_EXTENDED_H
+
+#include <algorithm>
+#include <bit>
+#include <concepts>
+#include <cstdint>
+#include <utility>
+
+#if !defined(__SIZEOF_INT128__)
+#error "the software extended type needs a compiler with unsigned __int128"
+#endif
+
+namespace nuvel32::detail {
+
+__extension__ using UInt128 = unsigned __int128;
+
+class SoftExtended {
+public:
+    // +0.
+    constexpr SoftExtended() = default;
+
+    // The exact value of a double.
+    constexpr explicit SoftExtended(double value) { *this = from_double(value); }
+
+    // The value of an integer, rounded to 64 bits (exact up to 2^64 in magnitude).
+    template <std::integral Integer>
+    constexpr explicit SoftExtended(Integer value) {
+        const bool negative = value < 0;
+        const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        if (magnitude == 0) return;
+        const int shift = std::countl_zero(magnitude);
+        mantissa_ = magnitude << shift;
+        sign_exponent_ = static_cast<std::uint16_t>(sign_bit(negative) | (kBias + 63 - shift));
+    }
+
+    // The value with these fields, as the x87 stores them in memory.
+    static constexpr SoftExtended from_bits(std::uint16_t sign_exponent, std::uint64_t mantissa) {
+        SoftExtended x;
+        x.sign_exponent_ = sign_exponent;
+        x.mantissa_ = mantissa;
+        return x;
+    }
+
+    // mantissa * 2^exponent, rounded once.
+    static constexpr SoftExtended from_parts(bool negative, std::uint64_t mantissa, int exponent) {
+        return round(negative, exponent, mantissa, false);
+    }
+
+    // The exact value of a double (a not-a-number is made quiet, as loading it does).
+    static constexpr SoftExtended from_double(double value) {
+        constexpr int kDoubleFraction = 52;
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const bool negative = (bits >> 63) != 0;
+        const auto biased = static_cast<int>((bits >> kDoubleFraction) & 0x7ff);
+        const std::uint64_t fraction = bits & ((1ULL << kDoubleFraction) - 1);
+        if (biased == 0x7ff) {
+            if (fraction == 0) return infinity(negative);
+            return from_bits(sign_bit(negative) | kInfiniteExponent, kIntegerBit | kQuietBit | (fraction << 11));
+        }
+        if (biased == 0) return round(negative, -1074, fraction, false);
+        return round(negative, biased - 1075, fraction | (1ULL << kDoubleFraction), false);
+    }
+
+    static constexpr SoftExtended infinity(bool negative = false) {
+        return from_bits(sign_bit(negative) | kInfiniteExponent, kIntegerBit);
+    }
+
+    constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
+    constexpr std::uint64_t mantissa() const { return mantissa_; }
+
+    // ---- Arithmetic ------------------------------------------------------------------
+
+    friend constexpr SoftExtended operator-(SoftExtended x) {
+        x.sign_exponent_ ^= kSignBit;
+        return x;
+    }
+
+    // Each operation tries the short way for normal operands and a normal result first. The
+    // operators are always inlined into the series that use them: a call costs more than the
+    // short way itself, most of all under an emulator.
+
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+        SoftExtended sum;
+        if (a.is_normal() && b.is_normal() && add_normal(a, b, sum)) return sum;
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        return add(a, b);
+    }
+
+    // Not a + (-b): a not-a-number b keeps its own sign.
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+        SoftExtended difference;
+        if (a.is_normal() && b.is_normal() && add_normal(a, -b, difference)) return difference;
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        return add(a, -b);
+    }
+
+    [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+        if (a.is_normal() && b.is_normal()) {
+            UInt128 product = UInt128{a.mantissa_} * b.mantissa_; // in [2^126, 2^128)
+            int biased = a.biased_exponent() + b.biased_exponent() - kBias;
+            if (product >> 127)
+                ++biased;
+            else
+                product <<= 1;
+            SoftExtended result;
+            if (round_normal(a.negative() != b.negative(), biased, product, false, result)) return result;
+        }
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool negative = a.negative() != b.negative();
+        if (a.is_infinite() || b.is_infinite()) {
+            if (a.is_zero() || b.is_zero()) return indefinite();
+            return infinity(negative);
+        }
+        if (a.is_zero() || b.is_zero()) return zero(negative);
+        const Unpacked x = a.unpack();
+        const Unpacked y = b.unpack();
+        return round(negative, x.exponent + y.exponent, UInt128{x.mantissa} * y.mantissa, false);
+    }
+
+    [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool negative = a.negative() != b.negative();
+        if (a.is_infinite()) return b.is_infinite() ? indefinite() : infinity(negative);
+        if (b.is_infinite()) return zero(negative);
+        if (b.is_zero()) return a.is_zero() ? indefinite() : infinity(negative);
+        if (a.is_zero()) return zero(negative);
+        const Unpacked x = a.unpack();
+        const Unpacked y = b.unpack();
+        const Quotient q = divide_mantissas(x.mantissa, y.mantissa);
+        if (a.is_normal() && b.is_normal()) {
+            // q.bits has 65 or 66 bits: move its top bit to bit 127.
+            const int top_gap = (q.bits >> 65) != 0 ? 62 : 63;
+            const int biased = a.biased_exponent() - b.biased_exponent() + kBias - (top_gap - 62);
+            SoftExtended result;
+            if (round_normal(negative, biased, q.bits << top_gap, q.sticky, result)) return result;
+        }
+        return round(negative, x.exponent - y.exponent - 65, q.bits, q.sticky);
+    }
+
+    // ---- Comparison (false whenever a not-a-number takes part) ------------------------
+
+    friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
+        if (a.is_nan() || b.is_nan()) return false;
+        if (a.is_zero() && b.is_zero()) return true;
+        return a.sign_exponent_ == b.sign_exponent_ && a.mantissa_ == b.mantissa_;
+    }
+
+    friend constexpr bool operator<(SoftExtended a, SoftExtended b) {
+        if (a.is_nan() || b.is_nan() || (a.is_zero() && b.is_zero())) return false;
+        if (a.negative() != b.negative()) return a.negative();
+        return a.negative() ? b.magnitude_key() < a.magnitude_key() : a.magnitude_key() < b.magnitude_key();
+    }
+
+    friend constexpr bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
+
+    // ---- The library functions the number routines use ---------------------------------
+
+    friend constexpr bool isfinite(SoftExtended x) { return x.biased_exponent() != kInfiniteExponent; }
+    friend constexpr bool isnan(SoftExtended x) { return x.is_nan(); }
+
+    // x = m 2^exponent with m in [0.5, 1); zero, infinity and not-a-number come back as they are.
+    friend constexpr SoftExtended frexp(SoftExtended x, int* exponent) {
+        *exponent = 0;
+        if (!isfinite(x) || x.is_zero()) return x;
+        const Unpacked u = x.unpack();
+        *exponent = u.exponent + 64;
+        return from_bits(sign_bit(x.negative()) | (kBias - 1), u.mantissa);
+    }
+
+    // x 2^exponent, rounded once (below the normal range) and overflowing to infinity.
+    friend constexpr SoftExtended ldexp(SoftExtended x, int exponent) {
+        if (!isfinite(x) || x.is_zero()) return x;
+        const Unpacked u = x.unpack();
+        return round(x.negative(), u.exponent + exponent, u.mantissa, false);
+    }
+
+    // x rounded to a whole number, ties to even; the sign of a zero result is x's.
+    friend constexpr SoftExtended nearbyint(SoftExtended x) {
+        if (!isfinite(x) || x.is_zero()) return x;
+        const Unpacked u = x.unpack();
+        if (u.exponent >= 0) return x;
+        return round(x.negative(), 0, round_off(u.mantissa, -u.exponent, false), false);
+    }
+
+    // x truncated toward zero; x must fit the signed 64-bit range.
+    friend constexpr std::int64_t to_integer(SoftExtended x) {
+        if (!isfinite(x) || x.is_zero()) return 0;
+        const Unpacked u = x.unpack();
+        std::uint64_t magnitude = 0;
+        if (u.exponent >= 0)
+            magnitude = u.exponent < 64 ? u.mantissa << u.exponent : 0;
+        else if (u.exponent > -64)
+            magnitude = u.mantissa >> -u.exponent;
+        return x.negative() ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    }
+
+    // x rounded once to double, with the double's gradual underflow and overflow; a
+    // not-a-number keeps the top 51 bits of its payload.
+    friend constexpr double to_double(SoftExtended x) {
+        constexpr int kDoubleFraction = 52;
+        constexpr int kDoubleLowestExponent = -1074; // of the last bit of the smallest subnormal
+        constexpr std::uint64_t kDoubleInfinite = 0x7ffULL << kDoubleFraction;
+        constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
+        constexpr std::uint64_t kFractionMask = (1ULL << kDoubleFraction) - 1;
+        const std::uint64_t sign = x.negative() ? 1ULL << 63 : 0;
+        if (x.is_nan())
+            return std::bit_cast<double>(sign | kDoubleInfinite | kDoubleQuiet | ((x.mantissa_ >> 11) & kFractionMask));
+        if (x.is_infinite()) return std::bit_cast<double>(sign | kDoubleInfinite);
+        if (x.is_zero()) return std::bit_cast<double>(sign);
+        const Unpacked u = x.unpack();
+        int lowest = std::max(u.exponent + 63 - kDoubleFraction, kDoubleLowestExponent);
+        auto mantissa = static_cast<std::uint64_t>(round_off(u.mantissa, lowest - u.exponent, false));
+        if (mantissa == 1ULL << (kDoubleFraction + 1)) {
+            mantissa >>= 1;
+            ++lowest;
+        }
+        const int biased = (mantissa & (1ULL << kDoubleFraction)) != 0 ? lowest - kDoubleLowestExponent + 1 : 0;
+        if (biased >= 0x7ff) return std::bit_cast<double>(sign | kDoubleInfinite);
+        return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(biased) << kDoubleFraction) |
+                                     (mantissa & kFractionMask));
+    }
+
+private:
+    static constexpr std::uint16_t kSignBit = 0x8000;
+    static constexpr std::uint16_t kInfiniteExponent = 0x7fff;
+    static constexpr int kBias = 16383;
+    // Exponent of the last mantissa bit of the subnormals and of the smallest normals.
+    static constexpr int kLowestExponent = 1 - kBias - 63;
+    static constexpr std::uint64_t kIntegerBit = 1ULL << 63;
+    static constexpr std::uint64_t kQuietBit = 1ULL << 62;
+
+    // A finite non-zero value as mantissa * 2^exponent with the mantissa's top bit set.
+    struct Unpacked {
+        std::uint64_t mantissa;
+        int exponent;
+    };
+
+    std::uint64_t mantissa_ = 0;
+    std::uint16_t sign_exponent_ = 0;
+
+    static constexpr std::uint16_t sign_bit(bool negative) { return negative ? kSignBit : 0; }
+    constexpr bool negative() const { return (sign_exponent_ & kSignBit) != 0; }
+    constexpr int biased_exponent() const { return sign_exponent_ & kInfiniteExponent; }
+    constexpr bool is_zero() const { return biased_exponent() == 0 && mantissa_ == 0; }
+    constexpr bool is_nan() const { return !isfinite(*this) && mantissa_ != kIntegerBit; }
+    constexpr bool is_infinite() const { return !isfinite(*this) && mantissa_ == kIntegerBit; }
+    // Orders magnitudes: the exponent field above the mantissa.
+    constexpr UInt128 magnitude_key() const {
+        return (static_cast<UInt128>(biased_exponent()) << 64) | mantissa_;
+    }
+
+    static constexpr int leading_zeros(UInt128 x) {
+        const auto high = static_cast<std::uint64_t>(x >> 64);
+        return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+    }
+
+    static constexpr SoftExtended zero(bool negative) { return from_bits(sign_bit(negative), 0); }
+    static constexpr SoftExtended indefinite() {
+        return from_bits(kSignBit | kInfiniteExponent, kIntegerBit | kQuietBit);
+    }
+
+    constexpr Unpacked unpack() const {
+        const int biased = biased_exponent();
+        Unpacked u{mantissa_, biased == 0 ? kLowestExponent : biased + kLowestExponent - 1};
+        const int shift = std::countl_zero(u.mantissa);
+        u.mantissa <<= shift;
+        u.exponent -= shift;
+        return u;
+    }
+
+    constexpr bool is_normal() const {
+        return static_cast<unsigned>(biased_exponent() - 1) < static_cast<unsigned>(kInfiniteExponent - 1);
+    }
+
+    // The quotient of two mantissas (top bits set) times 2^65: its 65 or 66 bits, with a
+    // sticky bit for the remainder, are more than enough to round from.
+    struct Quotient {
+        UInt128 bits;
+        bool sticky;
+    };
+    static constexpr Quotient divide_mantissas(std::uint64_t dividend, std::uint64_t divisor) {
+        const UInt128 numerator = UInt128{dividend} << 64;
+        const UInt128 quotient = numerator / divisor;
+        const UInt128 twice_remainder = (numerator % divisor) << 1;
+        const bool next_bit = twice_remainder >= divisor;
+        return {(quotient << 1) | (next_bit ? 1 : 0), twice_remainder != (next_bit ? UInt128{divisor} : 0)};
+    }
+
+    // bits (top bit set) times 2^(biased - kBias - 127), plus a sticky fraction below its
+    // last bit, rounded to nearest even, when it is at least the smallest normal number:
+    // the short way of every operation. False leaves the rest to the general way.
+    [[gnu::always_inline]] static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky,
+                                                              SoftExtended& result) {
+        constexpr std::uint64_t kHalf = 1ULL << 63;
+        if (biased < 1) return false;
+        auto mantissa = static_cast<std::uint64_t>(bits >> 64);
+        const auto below = static_cast<std::uint64_t>(bits);
+        if (below > kHalf || (below == kHalf && (sticky || (mantissa & 1) != 0))) {
+            if (++mantissa == 0) {
+                mantissa = kIntegerBit;
+                ++biased;
+            }
+        }
+        if (biased >= kInfiniteExponent)
+            result = infinity(negative);
+        else
+            result = from_bits(sign_bit(negative) | static_cast<std::uint16_t>(biased), mantissa);
+        return true;
+    }
+
+    // a + b for normal a and b, the short way.
+    [[gnu::always_inline]] static constexpr bool add_normal(SoftExtended a, SoftExtended b, SoftExtended& result) {
+        const bool b_larger = a.biased_exponent() < b.biased_exponent() ||
+                              (a.biased_exponent() == b.biased_exponent() && a.mantissa_ < b.mantissa_);
+        if (b_larger) std::swap(a, b);
+        // a's mantissa at bits 126..63; b's aligned to it, with what falls off its end kept
+        // as a sticky bit.
+        const int distance = a.biased_exponent() - b.biased_exponent();
+        const UInt128 big = UInt128{a.mantissa_} << 63;
+        UInt128 small = 0;
+        bool sticky = true;
+        if (distance <= 63) {
+            small = UInt128{b.mantissa_} << (63 - distance);
+            sticky = false;
+        } else if (distance < 127) {
+            small = b.mantissa_ >> (distance - 63);
+            sticky = (b.mantissa_ << (127 - distance)) != 0;
+        }
+        UInt128 sum = 0;
+        if (a.negative() == b.negative()) {
+            sum = big + small;
+        } else {
+            sum = big - small - (sticky ? 1 : 0); // less by a fraction below one unit
+            if (sum == 0 && !sticky) {
+                result = zero(false);
+                return true;
+            }
+        }
+        const int shift = leading_zeros(sum);
+        return round_normal(a.negative(), a.biased_exponent() + 1 - shift, sum << shift, sticky, result);
+    }
+
+    // Of two operands one of which is a not-a-number: the not-a-number, made quiet; of two
+    // not-a-numbers the one with the larger mantissa, the positive one when they are equal.
+    static constexpr SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
+        const bool a_is_nan = a.is_nan();
+        const bool b_is_nan = b.is_nan();
+        a.mantissa_ |= kQuietBit;
+        b.mantissa_ |= kQuietBit;
+        if (!b_is_nan) return a;
+        if (!a_is_nan) return b;
+        if (a.mantissa_ != b.mantissa_) return a.mantissa_ > b.mantissa_ ? a : b;
+        return a.negative() ? b : a;
+    }
+
+    // magnitude / 2^shift rounded to nearest, ties to even; sticky tells that bits below
+    // the magnitude's last one are not all zero. A shift of 0 or less is exact.
+    static constexpr UInt128 round_off(UInt128 magnitude, int shift, bool sticky) {
+        if (shift <= 0) return magnitude << -shift;
+        if (shift > 128) return 0; // below half of the last place
+        const UInt128 kept = shift == 128 ? 0 : magnitude >> shift;
+        const UInt128 rest = shift == 128 ? magnitude : magnitude & ((UInt128{1} << shift) - 1);
+        const UInt128 half = UInt128{1} << (shift - 1);
+        const bool up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
+        return kept + (up ? 1 : 0);
+    }
+
+    // (magnitude + a sticky fraction) * 2^exponent rounded once to the extended type. The
+    // sticky bit may only be set when the magnitude has more than 65 bits, so that it is
+    // always below the rounding bit.
+    static constexpr SoftExtended round(bool negative, int exponent, UInt128 magnitude, bool sticky) {
+        if (magnitude == 0) return zero(negative);
+        const int top = 127 - leading_zeros(magnitude);
+        int lowest = std::max(exponent + top - 63, kLowestExponent);
+        UInt128 mantissa = round_off(magnitude, lowest - exponent, sticky);
+        if (mantissa == UInt128{1} << 64) {
+            mantissa >>= 1;
+            ++lowest;
+        }
+        if (mantissa == 0) return zero(negative);
+        int biased = 0;
+        if (mantissa & kIntegerBit) biased = lowest - kLowestExponent + 1;
+        if (biased >= kInfiniteExponent) return infinity(negative);
+        return from_bits(sign_bit(negative) | static_cast<std::uint16_t>(biased), static_cast<std::uint64_t>(mantissa));
+    }
+
+    // a + b for operands that are not not-a-numbers.
+    static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
+        if (a.is_infinite() || b.is_infinite()) {
+            if (a.is_infinite() && b.is_infinite() && a.negative() != b.negative()) return indefinite();
+            return a.is_infinite() ? a : b;
+        }
+        if (a.is_zero() && b.is_zero()) return zero(a.negative() && b.negative());
+        if (a.is_zero()) return b;
+        if (b.is_zero()) return a;
+        if (a.magnitude_key() < b.magnitude_key()) std::swap(a, b);
+        // The larger mantissa moved up by 62 bits, the smaller one aligned to it; what is
+        // shifted out of the smaller one is kept as a sticky bit.
+        constexpr int kGuardBits = 62;
+        const Unpacked big = a.unpack();
+        const Unpacked small = b.unpack();
+        const int distance = big.exponent - small.exponent;
+        const UInt128 wide_big = UInt128{big.mantissa} << kGuardBits;
+        const UInt128 wide_small = UInt128{small.mantissa} << kGuardBits;
+        const UInt128 aligned = distance < 128 ? wide_small >> distance : 0;
+        const bool sticky = distance >= 128 || (aligned << distance) != wide_small;
+        const int exponent = big.exponent - kGuardBits;
+        if (a.negative() == b.negative()) return round(a.negative(), exponent, wide_big + aligned, sticky);
+        // Less by a fraction below one unit: one less, and sticky.
+        const UInt128 difference = wide_big - aligned - (sticky ? 1 : 0);
+        if (difference == 0 && !sticky) return zero(false);
+        return round(a.negative(), exponent, difference, sticky);
+    }
+};
+
+} // namespace nuvel32::detail
+
+#endif

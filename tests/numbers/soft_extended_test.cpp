@@ -1,0 +1,268 @@
+// The software extended type beside the x87 unit, bit for bit: every operation on random
+// operands of every class (normal, subnormal, zero, infinity, not-a-number, near the ends
+// of the exponent range, with mantissas that end in long runs of zeros so that ties occur),
+// and the real-number work of the routines over the power sweep and special arguments.
+// Built where long double is the x87 type; elsewhere there is nothing to compare against.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "extended_math.h"
+#include "power_sweep.h"
+#include "soft_extended.h"
+
+namespace {
+
+using nuvel32::detail::SoftExtended;
+
+// ---- Values and their bits ---------------------------------------------------------------
+
+struct Bits {
+    std::uint16_t sign_exponent;
+    std::uint64_t mantissa;
+    bool operator==(const Bits&) const = default;
+};
+
+Bits bits_of(long double x) {
+    Bits b{};
+    std::memcpy(&b.mantissa, &x, sizeof b.mantissa);
+    std::memcpy(&b.sign_exponent, reinterpret_cast<const char*>(&x) + sizeof b.mantissa, sizeof b.sign_exponent);
+    return b;
+}
+
+Bits bits_of(SoftExtended x) { return {x.sign_exponent(), x.mantissa()}; }
+
+long double x87_from(Bits b) {
+    long double x = 0;
+    std::memcpy(&x, &b.mantissa, sizeof b.mantissa);
+    std::memcpy(reinterpret_cast<char*>(&x) + sizeof b.mantissa, &b.sign_exponent, sizeof b.sign_exponent);
+    return x;
+}
+
+SoftExtended soft_from(Bits b) { return SoftExtended::from_bits(b.sign_exponent, b.mantissa); }
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+std::string hex(Bits b) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04x:%016llx", b.sign_exponent, static_cast<unsigned long long>(b.mantissa));
+    return text;
+}
+
+std::string hex(double d) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", d);
+    return text;
+}
+
+// Counts disagreements and keeps the first few for the failure message; describe() names
+// the case and is only called for a disagreement.
+class Mismatches {
+public:
+    template <class Describe>
+    void check(bool same, Describe describe) {
+        if (same) return;
+        if (++count_ <= kShown) shown_ += "  " + describe() + "\n";
+    }
+    int count() const { return count_; }
+    const std::string& shown() const { return shown_; }
+
+private:
+    static constexpr int kShown = 10;
+    int count_ = 0;
+    std::string shown_;
+};
+
+// ---- Random operands -----------------------------------------------------------------
+
+constexpr std::uint16_t kSign = 0x8000;
+constexpr int kBias = 16383;
+constexpr int kInfiniteExponent = 0x7fff;
+constexpr std::uint64_t kIntegerBit = 1ULL << 63;
+
+// Canonical x87 values of every class, weighted towards the middle of the range where the
+// arithmetic does its work.
+class OperandSource {
+public:
+    explicit OperandSource(std::uint64_t seed) : random_(seed) {}
+
+    Bits any() {
+        const std::uint64_t r = random_.next();
+        const auto sign = static_cast<std::uint16_t>((r & 1) != 0 ? kSign : 0);
+        switch ((r >> 1) % 16) {
+        case 0: return {sign, 0};                                                     // zero
+        case 1: return {sign, mantissa() >> (1 + (r >> 8) % 63)};                     // subnormal
+        case 2: return {static_cast<std::uint16_t>(sign | kInfiniteExponent), kIntegerBit}; // infinity
+        case 3: return {static_cast<std::uint16_t>(sign | kInfiniteExponent), mantissa() | (1ULL << 62)}; // NaN
+        case 4: return {static_cast<std::uint16_t>(sign | (1 + (r >> 8) % 80)), mantissa()};
+        case 5: return {static_cast<std::uint16_t>(sign | (kInfiniteExponent - 1 - (r >> 8) % 80)), mantissa()};
+        default: return {static_cast<std::uint16_t>(sign | (kBias - 80 + (r >> 8) % 160)), mantissa()};
+        }
+    }
+
+    // A second operand for a: often close to it in exponent or in value, so that sums
+    // cancel and products land near the range's ends.
+    Bits near(Bits a) {
+        const std::uint64_t r = random_.next();
+        Bits b = any();
+        const int exponent = a.sign_exponent & kInfiniteExponent;
+        if (exponent == 0 || exponent == kInfiniteExponent) return b;
+        switch (r % 4) {
+        case 0: {
+            const int moved = exponent + static_cast<int>((r >> 8) % 130) - 65;
+            if (moved >= 1 && moved < kInfiniteExponent) {
+                b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & kSign) | moved);
+                b.mantissa |= kIntegerBit;
+            }
+            break;
+        }
+        case 1:
+            b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & kSign) | exponent);
+            b.mantissa = a.mantissa + ((r >> 8) % 16) - 8;
+            if ((b.mantissa & kIntegerBit) == 0) b.mantissa = a.mantissa;
+            break;
+        default: break;
+        }
+        return b;
+    }
+
+    double any_double() {
+        const std::uint64_t r = random_.next();
+        if (r % 4 == 0) return std::bit_cast<double>(random_.next()); // every class, NaN payloads too
+        return std::ldexp(std::bit_cast<double>(0x3ff0000000000000ULL | (random_.next() >> 12)),
+                          static_cast<int>((r >> 8) % 200) - 100);
+    }
+
+    int any_int(int limit) {
+        const auto span = 2 * static_cast<std::uint64_t>(limit) + 1;
+        return static_cast<int>(static_cast<std::int64_t>(random_.next() % span) - limit);
+    }
+
+private:
+    // A mantissa with its integer bit set; half of them end in a run of zeros.
+    std::uint64_t mantissa() {
+        std::uint64_t m = random_.next() | kIntegerBit;
+        const std::uint64_t r = random_.next();
+        if (r % 2 == 0) m &= ~0ULL << (r >> 8) % 64;
+        return m;
+    }
+
+    power_sweep::SplitMix64 random_;
+};
+
+constexpr int kOperandPairs = 200000;
+
+TEST(SoftExtended, ArithmeticMatchesTheX87UnitBitForBit) {
+    OperandSource source(0xA1B2C3D4);
+    Mismatches mismatches;
+    for (int i = 0; i < kOperandPairs; ++i) {
+        const Bits a = source.any();
+        const Bits b = source.near(a);
+        const long double x = x87_from(a), y = x87_from(b);
+        const SoftExtended sx = soft_from(a), sy = soft_from(b);
+        const auto operands = [&] { return hex(a) + " and " + hex(b); };
+        mismatches.check(bits_of(x + y) == bits_of(sx + sy), [&] { return "+ of " + operands(); });
+        mismatches.check(bits_of(x - y) == bits_of(sx - sy), [&] { return "- of " + operands(); });
+        mismatches.check(bits_of(x * y) == bits_of(sx * sy), [&] { return "* of " + operands(); });
+        mismatches.check(bits_of(x / y) == bits_of(sx / sy), [&] { return "/ of " + operands(); });
+        mismatches.check((x < y) == (sx < sy) && (x > y) == (sx > sy) && (x == y) == (sx == sy),
+                         [&] { return "comparison of " + operands(); });
+    }
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+TEST(SoftExtended, ConversionsAndLibraryFunctionsMatchTheX87UnitBitForBit) {
+    OperandSource source(0x5A5A5A5A);
+    Mismatches mismatches;
+    for (int i = 0; i < kOperandPairs; ++i) {
+        const Bits a = source.any();
+        const long double x = x87_from(a);
+        const SoftExtended sx = soft_from(a);
+        const double dx = static_cast<double>(x), dsx = to_double(sx);
+        mismatches.check(same_bits(dx, dsx),
+                         [&] { return "to double of " + hex(a) + ": " + hex(dx) + " against " + hex(dsx); });
+
+        const double d = source.any_double();
+        mismatches.check(bits_of(static_cast<long double>(d)) == bits_of(SoftExtended(d)),
+                         [&] { return "from double " + hex(d); });
+
+        const int shift = source.any_int(200);
+        mismatches.check(bits_of(std::ldexp(x, shift)) == bits_of(ldexp(sx, shift)),
+                         [&] { return "ldexp of " + hex(a) + " by " + std::to_string(shift); });
+        if (std::isfinite(x) && std::fabs(x) < 0x1p70L) {
+            mismatches.check(bits_of(std::nearbyint(x)) == bits_of(nearbyint(sx)),
+                             [&] { return "nearbyint of " + hex(a); });
+            if (std::fabs(x) < 0x1p62L)
+                mismatches.check(static_cast<std::int64_t>(x) == to_integer(sx),
+                                 [&] { return "to integer of " + hex(a); });
+        }
+        if (std::isfinite(x)) {
+            int k = 0, sk = 0;
+            const long double m = std::frexp(x, &k);
+            const SoftExtended sm = frexp(sx, &sk);
+            mismatches.check(bits_of(m) == bits_of(sm) && k == sk, [&] { return "frexp of " + hex(a); });
+        }
+        const int whole = source.any_int(1 << 30);
+        mismatches.check(bits_of(static_cast<long double>(whole)) == bits_of(SoftExtended(whole)),
+                         [&] { return "from integer " + std::to_string(whole); });
+    }
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+// ---- The routines' real-number work --------------------------------------------------
+
+TEST(SoftExtended, PowerMatchesTheX87UnitOverTheSweepAndSpecialArguments) {
+    using nuvel32::detail::power_by_logarithms;
+    std::vector<power_sweep::Arguments> arguments = power_sweep::arguments();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double payload = std::bit_cast<double>(0x7ff8000000012345ULL);
+    const double negative_payload = std::bit_cast<double>(0xfff8000000054321ULL);
+    for (double base : {inf, nan, -nan, payload, negative_payload, 0x1p-1074, 0x1.fffffffffffffp+1023, -2.0, -inf})
+        for (double exponent : {0.0, -0.0, 1.0, -1.0, 0.5, 2000.0, -2000.0, inf, -inf, nan, -nan, payload,
+                                negative_payload, 0x1p-1074})
+            arguments.push_back({base, exponent});
+
+    Mismatches mismatches;
+    for (const auto& a : arguments) {
+        const double x87 = power_by_logarithms<long double>(a.base, a.exponent);
+        const double soft = power_by_logarithms<SoftExtended>(a.base, a.exponent);
+        mismatches.check(same_bits(x87, soft), [&] {
+            return hex(a.base) + " ^ " + hex(a.exponent) + ": " + hex(x87) + " against " + hex(soft);
+        });
+    }
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+TEST(SoftExtended, AnglesAndFactorialStepsMatchTheX87Unit) {
+    using namespace nuvel32::detail;
+    OperandSource source(0x0A561E5);
+    Mismatches mismatches;
+    for (int i = 0; i < kOperandPairs; ++i) {
+        const double x = source.any_double();
+        mismatches.check(same_bits(degrees_to_radians<long double>(x), degrees_to_radians<SoftExtended>(x)),
+                         [&] { return "degrees to radians of " + hex(x); });
+        mismatches.check(same_bits(radians_to_degrees<long double>(x), radians_to_degrees<SoftExtended>(x)),
+                         [&] { return "radians to degrees of " + hex(x); });
+        const int factor = source.any_int(40);
+        const double x87_product = multiply_to_double<long double>(x, factor);
+        mismatches.check(same_bits(x87_product, multiply_to_double<SoftExtended>(x, factor)),
+                         [&] { return hex(x) + " times " + std::to_string(factor); });
+    }
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+} // namespace
+
+#endif
