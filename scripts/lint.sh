@@ -11,7 +11,10 @@ zeltro_install_deps clang-tidy cppcheck
 
 build=build/lint
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-sources=$(git ls-files '*.cpp' | grep -E '^(platform|nuvel32|zeltro32|examples)/' || true)
+# The Win32 layer is left out here: it needs the Windows headers, and the mingw-w64 build of the
+# Windows stage compiles it with the same warnings.
+sources=$(git ls-files '*.cpp' | grep -E '^(platform|nuvel32|zeltro32|examples)/' \
+    | grep -v '^platform/src/win32/' || true)
 
 echo "clang-tidy on $(echo "$sources" | wc -w) files"
 # shellcheck disable=SC2086
