@@ -87,6 +87,21 @@ This package holds the shared library.")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS "")
 if(nuvel32_type STREQUAL "SHARED_LIBRARY")
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+  # CPack's scan of a shared library package writes postinst and postrm scripts that call
+  # ldconfig, where Debian wants the ldconfig trigger: that package gets its Depends from
+  # dpkg-shlibdeps through package_library.cmake, and its shlibs and triggers files here.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
+  set(nuvel32_library_file
+      ${PROJECT_BINARY_DIR}/nuvel32/${CMAKE_SHARED_LIBRARY_PREFIX}nuvel32${CMAKE_SHARED_LIBRARY_SUFFIX}.${PROJECT_VERSION})
+  set(library_control ${PROJECT_BINARY_DIR}/debian-control/library)
+  file(WRITE ${library_control}/shlibs
+       "libnuvel32 ${PROJECT_VERSION_MAJOR} ${nuvel32_runtime_package} (>= ${PROJECT_VERSION})\n")
+  file(WRITE ${library_control}/triggers "activate-noawait ldconfig\n")
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${library_control}/shlibs ${library_control}/triggers)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  configure_file(cmake/package_library.cmake.in ${PROJECT_BINARY_DIR}/package_library.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_library.cmake)
 elseif(ZELTRO_HAS_CUPS)
   # Programs linking the static library link libcups as well.
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS libcups2-dev)

@@ -13,7 +13,7 @@ zeltro_install_deps pkg-config libcups2-dev lintian
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for preset in ci-release; do
+for preset in ci-release ci-shared; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
