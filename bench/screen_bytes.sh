@@ -7,9 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps libncurses-dev
+zeltro_install_deps "${zeltro_test_packages[@]}" libncurses-dev
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target screen_bytes screen_bytes_nuvel32 screen_bytes_ncurses >/dev/null
+cmake --build --preset bench --target zeltro_screen_bytes zeltro_screen_bytes_nuvel32 zeltro_screen_bytes_ncurses >/dev/null
 dir=build/bench/bench/screen_bytes
 "$dir/screen_bytes" "$dir/screen_bytes_nuvel32" "$dir/screen_bytes_ncurses"

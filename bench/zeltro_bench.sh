@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps strace
+zeltro_install_deps "${zeltro_test_packages[@]}" strace
 
 build=${1:-build/bench}
 runs=${2:-5}

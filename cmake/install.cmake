@@ -1,50 +1,59 @@
-# Installation: the zeltro command and its man page, the library with its headers, a CMake
-# package (find_package(nuvel32 CONFIG) -> nuvel32::nuvel32), a pkg-config file, and a
-# Debian package through CPack (cpack -G DEB in a build folder).
+# Installation, in three components that the Debian packages follow:
+#   command      the zeltro command and its man page
+#   library      the shared library, when BUILD_SHARED_LIBS builds one
+#   development  the headers, the static library (or the shared library's link), the CMake
+#                package (find_package(nuvel32 CONFIG) -> nuvel32::nuvel32) and nuvel32.pc
+# Only the nuvel32 headers are installed; the platform layer stays inside the library.
 include(CMakePackageConfigHelpers)
 
-set_target_properties(platform PROPERTIES OUTPUT_NAME nuvel32_platform EXPORT_NAME platform)
-set_target_properties(platform_api PROPERTIES EXPORT_NAME platform_api)
-set_target_properties(nuvel32_api PROPERTIES EXPORT_NAME nuvel32_api)
-
-install(TARGETS nuvel32 nuvel32_api platform platform_api
+install(TARGETS nuvel32
         EXPORT nuvel32Targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY nuvel32/include/nuvel32 platform/include/platform
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(DIRECTORY nuvel32/include/nuvel32
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 set(nuvel32_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/nuvel32)
-install(EXPORT nuvel32Targets NAMESPACE nuvel32:: DESTINATION ${nuvel32_cmake_dir} COMPONENT library)
+install(EXPORT nuvel32Targets NAMESPACE nuvel32:: DESTINATION ${nuvel32_cmake_dir} COMPONENT development)
 configure_package_config_file(cmake/nuvel32Config.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/nuvel32Config.cmake INSTALL_DESTINATION ${nuvel32_cmake_dir})
-write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/nuvel32ConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/nuvel32Config.cmake INSTALL_DESTINATION ${nuvel32_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/nuvel32ConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/nuvel32Config.cmake
-              ${CMAKE_CURRENT_BINARY_DIR}/nuvel32ConfigVersion.cmake
-        DESTINATION ${nuvel32_cmake_dir} COMPONENT library)
+install(FILES ${PROJECT_BINARY_DIR}/nuvel32Config.cmake
+              ${PROJECT_BINARY_DIR}/nuvel32ConfigVersion.cmake
+        DESTINATION ${nuvel32_cmake_dir} COMPONENT development)
 
 # The pkg-config file finds its prefix from its own place, so the installed tree can move.
+# It carries no language level: the headers need C++20, which the user's compiler is told.
 file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-configure_file(cmake/nuvel32.pc.in ${CMAKE_CURRENT_BINARY_DIR}/nuvel32.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/nuvel32.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
+# What the library links (libcups) is for its users' link line too when it is static, and
+# only for static linking against it when it is shared.
+set(pc_cflags "")
+list(JOIN ZELTRO_CUPS_LIBS " " pc_link_libs)
+set(pc_libs "")
+set(pc_libs_private "")
+get_target_property(nuvel32_type nuvel32 TYPE)
+if(nuvel32_type STREQUAL "SHARED_LIBRARY")
+  set(pc_cflags " -DNUVEL32_SHARED")
+  set(pc_libs_private "${pc_link_libs}")
+else()
+  string(PREPEND pc_link_libs " ")
+  set(pc_libs "${pc_link_libs}")
+endif()
+configure_file(cmake/nuvel32.pc.in ${PROJECT_BINARY_DIR}/nuvel32.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/nuvel32.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 if(TARGET zeltro)
   install(TARGETS zeltro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
+  # The man page goes in compressed, as man pages are on Debian and its derivatives.
+  find_program(ZELTRO_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zeltro.1.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/zeltro.1 ${PROJECT_BINARY_DIR}/zeltro.1
+    COMMAND ${ZELTRO_GZIP} -9nf ${PROJECT_BINARY_DIR}/zeltro.1
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/zeltro.1
+    COMMENT "Compressing the man page" VERBATIM)
+  add_custom_target(zeltro_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zeltro.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/zeltro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT command)
 endif()
-install(FILES docs/zeltro.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT command)
-
-set(CPACK_PACKAGE_NAME zeltro)
-set(CPACK_PACKAGE_VENDOR "ZELTRO developers")
-set(CPACK_PACKAGE_CONTACT "ZELTRO developers <dev@zeltro.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Line-printer paper advance command and the NUVEL32 utility library")
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
-if(ZELTRO_HAS_CUPS)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcups2")
-endif()
-include(CPack)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Sourced by the other scripts; as root it installs with apt-get, otherwise it says which
-# packages to install and stops.
-# libcups2-dev: cups:QUEUE printers; cups: the scheduler, its tools and the socket backend
-# that the CUPS printer tests run.
-zeltro_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+# packages to install and stops. zeltro_packages is what building the command needs;
+# the test scripts name what they need beyond it.
+zeltro_packages=(cmake ninja-build g++)
+# libcups2-dev: cups:QUEUE printers (without it the command is built without them); cups:
+# the scheduler, its tools and the socket backend that the CUPS printer tests run.
+zeltro_test_packages=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     libcups2-dev cups)
 
 zeltro_install_deps() {

@@ -2,14 +2,27 @@
 # Builds the command (release) and runs it with the given arguments. Unless ZELTRO_PRN
 # names a printer, the lines go into build/printer.out, which is shown afterwards, so the
 # command can be seen working without a printer attached. With no arguments it feeds 3
-# lines with the mark "*" (code 42).
+# lines with the mark "*" (code 42). Needs only a C++20 compiler and CMake, with Ninja or
+# make; the release build configures no tests, so no test library is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/deps.sh
-zeltro_install_deps
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target zeltro >/dev/null
+have() { command -v "$1" >/dev/null 2>&1; }
+if ! have cmake || ! { have c++ || have g++ || have clang++; } || ! { have ninja || have make; }; then
+    source scripts/deps.sh
+    zeltro_install_deps
+fi
+
+# The release preset uses Ninja; without it, make does the same build.
+generator=()
+if ! have ninja && [ ! -f build/release/CMakeCache.txt ]; then
+    generator=(-G "Unix Makefiles")
+fi
+if [ ! -f build/release/CMakeCache.txt ]; then
+    echo "Configuring the release build in build/release ..."
+fi
+cmake --preset release "${generator[@]}" >/dev/null
+cmake --build --preset release --target zeltro
 
 [ $# -eq 0 ] && set -- 3/C42
 if [ -z "${ZELTRO_PRN:-}" ]; then

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # check: the static checks (clang-tidy, cppcheck), a short fixed run of every fuzz target,
-# then every unit and end-to-end test through CTest; last, the aarch64 cross build with its
-# tests under qemu (scripts/test_aarch64.sh) and the Windows stage (scripts/test_windows.sh:
-# the Windows cross build and its tests under Wine). Installs the Debian packages it needs
-# when run as root.
+# every unit, end-to-end and install test through CTest; then the release builds with
+# warnings as errors and their Debian packages checked by lintian (scripts/package.sh);
+# last, the aarch64 cross build with its tests under qemu (scripts/test_aarch64.sh) and the
+# Windows stage (scripts/test_windows.sh: the Windows cross build and its tests under Wine).
+# Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps clang libclang-rt-14-dev clang-tidy cppcheck
+zeltro_install_deps "${zeltro_test_packages[@]}" clang libclang-rt-14-dev clang-tidy cppcheck lintian
 
 cmake --preset debug >/dev/null
 cmake --build --preset debug
@@ -18,5 +19,6 @@ scripts/fuzz.sh
 
 ctest --preset debug --parallel "$(nproc)"
 
+scripts/package.sh
 scripts/test_aarch64.sh
 scripts/test_windows.sh

@@ -19,7 +19,7 @@ ctest --preset win64-debug --parallel "$(nproc)"
 # from a native build pointed at the Windows one.
 cmake -S . -B build/wine-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTRO_BUILD_EXAMPLES=OFF \
     -DZELTRO_WINDOWS_BUILD="$PWD/build/win64-debug" >/dev/null
-cmake --build build/wine-e2e --target wine_e2e_tests
+cmake --build build/wine-e2e --target zeltro_wine_e2e_tests
 ctest --test-dir build/wine-e2e --label-regex wine --output-on-failure
 
 cmake --preset win32-release >/dev/null

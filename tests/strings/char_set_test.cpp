@@ -40,7 +40,9 @@ TEST(Intersection, CommonCharactersInTheOrderOfTheSmallerSet) {
     const Sets cases[] = {
         {"abcd", "dbx", "db"}, {"dbx", "abcd", "db"}, {"bad", "dab", "bad"}, {"aabbcc", "cb", "cb"},
         {"", "abc", ""},       {"abc", "", ""},       {"abc", "xyz", ""},    {"aA", "A", "A"},
-        {distinct(0, 255), "\xff" + std::string(1, '\0'), std::string(1, '\0')},
+        // Built from a list of characters: GCC 12 at -O3 warns (-Wrestrict, a false alarm) on
+        // a literal added to a std::string in front.
+        {distinct(0, 255), std::string{'\xff', '\0'}, std::string(1, '\0')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(INTERSECTION(ss(c.a), ss(c.b)).view(), c.expected) << "INTERSECTION(\"" << c.a << "\", \"" << c.b << "\")";

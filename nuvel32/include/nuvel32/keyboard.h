@@ -12,10 +12,12 @@
 
 #include <cstdint>
 
+#include <nuvel32/export.h>
+
 namespace nuvel32 {
 
 // Hundredths of a second since the last local midnight, 0 to 8639999.
-[[nodiscard]] std::int32_t TIME100() noexcept;
+[[nodiscard]] NUVEL32_API std::int32_t TIME100() noexcept;
 
 // Busy-waits (polling TIME100 without pause) until a reading lies more than waiting_time
 // hundredths past the first one. The distance is taken modulo one day, so a wait runs
@@ -23,20 +25,20 @@ namespace nuvel32 {
 // a negative one after one reading. Setting the clock during a wait moves its end: forward
 // by more than what is left, or back past the start, ends it at once. Waits of more than
 // half a day are waited in half-day pieces, so that they end as well.
-void DELAY2(std::int32_t waiting_time) noexcept;
+NUVEL32_API void DELAY2(std::int32_t waiting_time) noexcept;
 
 // Discards every key press that is already waiting (both codes of an extended key);
 // never waits for a key.
-void TAST_VUOTA();
+NUVEL32_API void TAST_VUOTA();
 
 // Keyboard settings and state: nothing to look at here, so they do nothing or give 0.
-void KEYSPEED(std::uint8_t rate, std::uint8_t delay) noexcept;
-void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
-void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
-[[nodiscard]] std::uint8_t TASTI_SPECIALI() noexcept;
-[[nodiscard]] bool SHIFT() noexcept;
-[[nodiscard]] bool ALT() noexcept;
-[[nodiscard]] bool (CTRL)() noexcept;
+NUVEL32_API void KEYSPEED(std::uint8_t rate, std::uint8_t delay) noexcept;
+NUVEL32_API void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
+NUVEL32_API void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t TASTI_SPECIALI() noexcept;
+[[nodiscard]] NUVEL32_API bool SHIFT() noexcept;
+[[nodiscard]] NUVEL32_API bool ALT() noexcept;
+[[nodiscard]] NUVEL32_API bool (CTRL)() noexcept;
 
 } // namespace nuvel32
 

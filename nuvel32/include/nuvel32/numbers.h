@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -25,40 +26,40 @@ namespace nuvel32 {
 // The value of text, written in base, as decimal text. A leading "-" is the only sign;
 // a text with no digits ("" or "-") reads as 0. Empty when a character is no digit of
 // the base or the magnitude exceeds 2147483647.
-[[nodiscard]] ShortString TODECIMAL(ShortString text, std::uint8_t base);
+[[nodiscard]] NUVEL32_API ShortString TODECIMAL(ShortString text, std::uint8_t base);
 
 // value written in base, upper case, with "-" in front when negative; 0 gives "0".
-[[nodiscard]] ShortString DECIMALTO(std::int32_t value, std::uint8_t base);
+[[nodiscard]] NUVEL32_API ShortString DECIMALTO(std::int32_t value, std::uint8_t base);
 
 // text, written in base from, rewritten in base to (TODECIMAL, then DECIMALTO).
-[[nodiscard]] ShortString FROMTO(ShortString text, std::uint8_t from, std::uint8_t to);
+[[nodiscard]] NUVEL32_API ShortString FROMTO(ShortString text, std::uint8_t from, std::uint8_t to);
 
 // base raised to exponent, as e^(exponent * ln base). fault is only ever set, never
 // cleared: 1 base 0 (no result), 2 positive base with negative exponent (result written
 // too), 3 negative base with positive exponent, 4 negative base with negative exponent
 // (no result). A negative base with exponent 0 gives 1.0. Not-a-number arguments give
 // whatever the computation gives (not-a-number), with no fault.
-void ELEVA(double base, double exponent, double& result, std::uint8_t& fault);
+NUVEL32_API void ELEVA(double base, double exponent, double& result, std::uint8_t& fault);
 
 // ---- Numeric helpers -------------------------------------------------------------------
 
 // n in decimal with "." between groups of three digits: 1234567 gives "1.234.567".
-[[nodiscard]] ShortString DIM_PUNTO(std::int64_t n);
+[[nodiscard]] NUVEL32_API ShortString DIM_PUNTO(std::int64_t n);
 
 // True when |x| < 32767 and x has no fractional part.
-[[nodiscard]] bool ISINT(double x);
+[[nodiscard]] NUVEL32_API bool ISINT(double x);
 
 // 1.0, -1.0, or 0.0 for zero (either sign) and not-a-number.
-[[nodiscard]] double (SIGN)(double x);
+[[nodiscard]] NUVEL32_API double (SIGN)(double x);
 
 // n! for n from 0 to 33, each partial product rounded to double; -1.0 outside that range.
-[[nodiscard]] double FACT(std::int16_t n);
+[[nodiscard]] NUVEL32_API double FACT(std::int16_t n);
 
 // Degrees to radians: x / 180 * pi.
-[[nodiscard]] double DEGTORAD(double x);
+[[nodiscard]] NUVEL32_API double DEGTORAD(double x);
 
 // Radians to degrees: x * 180 / pi.
-[[nodiscard]] double RADTODEG(double x);
+[[nodiscard]] NUVEL32_API double RADTODEG(double x);
 
 } // namespace nuvel32
 

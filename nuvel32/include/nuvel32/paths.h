@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -19,38 +20,38 @@ namespace nuvel32 {
 // rules is the 1-based position of the fault in the name.
 
 // The Windows rules, applied unconditionally.
-[[nodiscard]] std::uint8_t VALIDNAME(TextView name) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t VALIDNAME(TextView name) noexcept;
 // Windows rules: no empty name, no trailing dot, none of / : | < > " or bytes 0 to 32
 // (a network name is only checked for a colon), wildcards only in the last component, a
 // letter before a drive colon, no doubled backslash, no reserved device name.
-[[nodiscard]] std::uint8_t VALIDNAMEWIN(TextView name) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t VALIDNAMEWIN(TextView name) noexcept;
 // DOS rules: the Windows rules with the DOS reserved set, no "...", at most one dot in a
 // component, and no lone backslash as a component (so no trailing backslash, no bare root).
-[[nodiscard]] std::uint8_t VALIDNAMEDOS(TextView name) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t VALIDNAMEDOS(TextView name) noexcept;
 
 // Position of the first occurrence of the earliest member of the DOS reserved set that
 // the text holds: , ; = byte 21 + space / : | < > " then (when wildcards is true) ? *,
 // then the bytes 0 to 32. 0 when the text holds none of them.
-[[nodiscard]] std::uint8_t CHARRESERVED(TextView text, bool wildcards) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t CHARRESERVED(TextView text, bool wildcards) noexcept;
 
 // True when the name part of a name or path (extension ignored, letter case ignored) is a
 // reserved device name: COM1 to COM4, LPT1 to LPT9, AUX, NUL, PRN, CON.
-[[nodiscard]] bool NAMERESERVED(TextView text) noexcept;
+[[nodiscard]] NUVEL32_API bool NAMERESERVED(TextView text) noexcept;
 
 // Whether the library runs under DOS: never, here.
-[[nodiscard]] bool UNDERDOS() noexcept;
+[[nodiscard]] NUVEL32_API bool UNDERDOS() noexcept;
 
 // ---- Path pieces and expansion ---------------------------------------------------------
 
 // The directory part of a path: its drive (first character and colon) when it has a colon,
 // and everything up to its last backslash, slashes turned into backslashes.
-[[nodiscard]] ShortString PATHOF(TextView path) noexcept;
+[[nodiscard]] NUVEL32_API ShortString PATHOF(TextView path) noexcept;
 // Everything after the last backslash (and after a drive colon), extension included.
-[[nodiscard]] ShortString NAMEOF(TextView path) noexcept;
+[[nodiscard]] NUVEL32_API ShortString NAMEOF(TextView path) noexcept;
 // The drive letter in upper case, or the character of code 0 when the path has no drive.
-[[nodiscard]] char CHARDRIVER(TextView path) noexcept;
+[[nodiscard]] NUVEL32_API char CHARDRIVER(TextView path) noexcept;
 // The drive number (A 1 to Z 26), or 255 when the path has no drive.
-[[nodiscard]] std::uint8_t NUMDRIVER(TextView path) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t NUMDRIVER(TextView path) noexcept;
 
 // Replaces every environment variable written as %NAME% (name compared without regard to
 // the case of a to z) by its value, again and again from the start of the text. When a
@@ -58,28 +59,28 @@ namespace nuvel32 {
 // come to an end (a variable that keeps bringing back variables is stopped after 4096
 // replacements), the text comes back unchanged. With full_path true the result is then
 // made an absolute path without "." and ".." components (see FEXPAND2).
-[[nodiscard]] ShortString ESPANSIONE(TextView text, bool full_path);
+[[nodiscard]] NUVEL32_API ShortString ESPANSIONE(TextView text, bool full_path);
 // ESPANSIONE(text, false).
-[[nodiscard]] ShortString EXPANDENVIRONMENT(TextView text);
+[[nodiscard]] NUVEL32_API ShortString EXPANDENVIRONMENT(TextView text);
 // ESPANSIONE(text, true): relative paths are joined to the current directory (of their
 // drive), "." and ".." components are removed without climbing above the drive's root or a
 // network path's share, letter case is kept.
-[[nodiscard]] ShortString FEXPAND2(TextView text);
+[[nodiscard]] NUVEL32_API ShortString FEXPAND2(TextView text);
 // The full path (FEXPAND2) shortened for display to at most max_length characters when it
 // can be: leading directories give way to "..."; the drive and the last component always
 // stay, so the result can be longer than max_length.
-[[nodiscard]] ShortString TRUNCPATH(TextView path, std::uint8_t max_length);
+[[nodiscard]] NUVEL32_API ShortString TRUNCPATH(TextView path, std::uint8_t max_length);
 
 // ---- Directories -----------------------------------------------------------------------
 
 // The size of a file in bytes (2147483647 for a file of 2 GiB or more), or -1 when there is
 // no such file. Directories, names ending in a dot and names with wildcards give -1.
-[[nodiscard]] std::int32_t EXIST(TextView name);
+[[nodiscard]] NUVEL32_API std::int32_t EXIST(TextView name);
 // True when the path names an existing directory.
-[[nodiscard]] bool ISDIR(TextView path);
+[[nodiscard]] NUVEL32_API bool ISDIR(TextView path);
 // True when the directory holds no entry other than "." and "..", and also when it does
 // not exist or cannot be read (a file, or nothing at all).
-[[nodiscard]] bool DIREMPTY(TextView directory);
+[[nodiscard]] NUVEL32_API bool DIREMPTY(TextView directory);
 
 // Creates every missing directory of a path, entering each in turn, and puts the current
 // directory back before it returns, on every way out. Returns the VALIDNAME fault (1 to
@@ -88,7 +89,7 @@ namespace nuvel32 {
 // directory cannot be held to return to; -2 when a ".." component cannot be entered; -3
 // when a directory can neither be entered nor created and entered (a name with wildcards
 // is never created); -4 when every directory already existed.
-std::int16_t NEWDIR(TextView path);
+NUVEL32_API std::int16_t NEWDIR(TextView path);
 
 // Writes every directory below directory, breadth first, into the list file: one 256-byte
 // record per directory, a length byte of 255 and the path padded with code-0 bytes. The
@@ -97,7 +98,7 @@ std::int16_t NEWDIR(TextView path);
 // walked; a symbolic link to a directory is never followed. While it works, a waiting key
 // is read: Escape stops the listing. Returns 0 when done, 1 when the list file cannot be
 // created, written or read, 2 when stopped by Escape; the records written stay in the file.
-std::uint8_t SUBDIR(TextView directory, TextView list_file);
+NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 
 // ---- Temporary file names --------------------------------------------------------------
 
@@ -106,7 +107,7 @@ std::uint8_t SUBDIR(TextView directory, TextView list_file);
 // missing directory is created. When name is taken, the first free variant with an
 // eight-character numbered stem (report00.txt, report01.txt, ...). No file is created.
 // The empty text when no name can be found or the full name would be longer than 255.
-[[nodiscard]] ShortString TMPFILE(TextView name);
+[[nodiscard]] NUVEL32_API ShortString TMPFILE(TextView name);
 
 } // namespace nuvel32
 

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -36,58 +37,58 @@ namespace nuvel32 {
 // ---- Cell addresses and queries --------------------------------------------------------
 
 // Cell index of the screen cursor, and of (column, row): row * width + column (16-bit).
-[[nodiscard]] std::uint16_t GETABSOLUTECURSORPOS();
-[[nodiscard]] std::uint16_t GETABSOLUTECURSORPOSXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] NUVEL32_API std::uint16_t GETABSOLUTECURSORPOS();
+[[nodiscard]] NUVEL32_API std::uint16_t GETABSOLUTECURSORPOSXY(std::uint16_t column, std::uint16_t row);
 
 // Text colour (0..15) of the cursor cell, or of the cell at (column, row).
-[[nodiscard]] std::uint16_t GETTEXTCOLOR();
-[[nodiscard]] std::uint16_t GETTEXTCOLORXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] NUVEL32_API std::uint16_t GETTEXTCOLOR();
+[[nodiscard]] NUVEL32_API std::uint16_t GETTEXTCOLORXY(std::uint16_t column, std::uint16_t row);
 // Background colour (0..7, without the blink bit).
-[[nodiscard]] std::uint16_t GETBACKCOLOR();
-[[nodiscard]] std::uint16_t GETBACKCOLORXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] NUVEL32_API std::uint16_t GETBACKCOLOR();
+[[nodiscard]] NUVEL32_API std::uint16_t GETBACKCOLORXY(std::uint16_t column, std::uint16_t row);
 // The blink bit. GETBLINKXY is false for a column or row outside the screen.
-[[nodiscard]] bool GETBLINK();
-[[nodiscard]] bool GETBLINKXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] NUVEL32_API bool GETBLINK();
+[[nodiscard]] NUVEL32_API bool GETBLINKXY(std::uint16_t column, std::uint16_t row);
 
 // ---- Attribute setters (the characters stay unchanged) ---------------------------------
 
-void SETTEXTCOLOR(std::uint16_t colour);
-void SETTEXTCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour);
-void SETTEXTCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour, std::uint16_t count);
-void SETBACKCOLOR(std::uint16_t colour);
-void SETBACKCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour);
-void SETBACKCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour, std::uint16_t count);
-void SETBLINKON();
-void SETBLINKONXY(std::uint16_t column, std::uint16_t row);
-void SETBLINKONXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
-void SETBLINKOFF();
-void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row);
-void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+NUVEL32_API void SETTEXTCOLOR(std::uint16_t colour);
+NUVEL32_API void SETTEXTCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour);
+NUVEL32_API void SETTEXTCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour, std::uint16_t count);
+NUVEL32_API void SETBACKCOLOR(std::uint16_t colour);
+NUVEL32_API void SETBACKCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour);
+NUVEL32_API void SETBACKCOLORXY(std::uint16_t column, std::uint16_t row, std::uint16_t colour, std::uint16_t count);
+NUVEL32_API void SETBLINKON();
+NUVEL32_API void SETBLINKONXY(std::uint16_t column, std::uint16_t row);
+NUVEL32_API void SETBLINKONXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+NUVEL32_API void SETBLINKOFF();
+NUVEL32_API void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row);
+NUVEL32_API void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
 
 // ---- Forced refresh --------------------------------------------------------------------
 
 // Marks a run of count cells (at most the whole screen) to be sent again at the next
 // refresh, by changing the shown copy of each (its value plus 1, 65535 becoming 0).
-void FORCEUPDATEXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
-void FORCEUPDATE(std::uint16_t count);
+NUVEL32_API void FORCEUPDATEXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+NUVEL32_API void FORCEUPDATE(std::uint16_t count);
 
 // ---- Console grid size -----------------------------------------------------------------
 
 // Columns (rows) of the console's whole character grid, found by probing with the console
 // cursor: 1..253, or 255 for a grid of 254 or more. The console cursor ends where it was.
-[[nodiscard]] std::uint16_t GETTEXTMAXX();
-[[nodiscard]] std::uint16_t GETTEXTMAXY();
+[[nodiscard]] NUVEL32_API std::uint16_t GETTEXTMAXX();
+[[nodiscard]] NUVEL32_API std::uint16_t GETTEXTMAXY();
 
 // ---- Older cell queries (fixed values but for TXTCOLOR) ---------------------------------
 
-[[nodiscard]] char CHAR_VIDEO();                                         // always the space
-[[nodiscard]] char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row);  // always the space
-[[nodiscard]] std::uint8_t TXTCOLOR();                                   // text colour of the cursor cell
-[[nodiscard]] std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-[[nodiscard]] std::uint8_t BACKCOLOR();                                  // always 0
-[[nodiscard]] std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-[[nodiscard]] bool LAMP();                                               // always false
-[[nodiscard]] bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
+[[nodiscard]] NUVEL32_API char CHAR_VIDEO();                                         // always the space
+[[nodiscard]] NUVEL32_API char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row);  // always the space
+[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLOR();                                   // text colour of the cursor cell
+[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
+[[nodiscard]] NUVEL32_API std::uint8_t BACKCOLOR();                                  // always 0
+[[nodiscard]] NUVEL32_API std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
+[[nodiscard]] NUVEL32_API bool LAMP();                                               // always false
+[[nodiscard]] NUVEL32_API bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
 
 // ---- Text output -----------------------------------------------------------------------
 // Text is laid into cells, not printed: every byte (CR, LF, tab, bell included) becomes
@@ -97,38 +98,38 @@ void FORCEUPDATE(std::uint16_t count);
 // past the last cell of the screen is dropped.
 
 // Writes the text count times in a row from (column, row); attributes stay as they are.
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t count);
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text);
-void OUTTEXT(TextView text, std::uint16_t count);
-void OUTTEXT(TextView text);
+NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t count);
+NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text);
+NUVEL32_API void OUTTEXT(TextView text, std::uint16_t count);
+NUVEL32_API void OUTTEXT(TextView text);
 
 // The coloured forms also apply three selectors to every cell written:
 //   blink: 0 clears the blink bit, 1 sets it, anything else leaves it;
 //   background: 0..7 sets it, 8 and above leave it;
 //   text colour: 0..15 sets it, 16 and above leave it.
 // 255 in all three leaves the attributes as they are.
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
+NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
                std::uint16_t background, std::uint16_t text_colour, std::uint16_t count);
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
+NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
                std::uint16_t background, std::uint16_t text_colour);
-void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+NUVEL32_API void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
              std::uint16_t count);
-void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+NUVEL32_API void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
 
 // ---- Reading ---------------------------------------------------------------------------
 
-[[nodiscard]] char GETCHAR();
-[[nodiscard]] char GETCHARXY(std::uint16_t column, std::uint16_t row);
+[[nodiscard]] NUVEL32_API char GETCHAR();
+[[nodiscard]] NUVEL32_API char GETCHARXY(std::uint16_t column, std::uint16_t row);
 // The characters of a run of count cells (at most 255), shorter when the run reaches the
 // last cell of the screen.
-[[nodiscard]] ShortString GETSTRINGXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
-[[nodiscard]] ShortString GETSTRING(std::uint16_t count);
+[[nodiscard]] NUVEL32_API ShortString GETSTRINGXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
+[[nodiscard]] NUVEL32_API ShortString GETSTRING(std::uint16_t count);
 
 // ---- Cursor ----------------------------------------------------------------------------
 
 // Moves the screen cursor by distance cells in reading order, kept between the first and
 // the last cell of the screen, and the visible cursor with it.
-void MOVECURSOR(std::int16_t distance);
+NUVEL32_API void MOVECURSOR(std::int16_t distance);
 
 // ---- Rectangles ------------------------------------------------------------------------
 // A rectangle is left, top, right, bottom, both corners included; right < left or
@@ -140,33 +141,33 @@ void MOVECURSOR(std::int16_t distance);
 // Flows the text through the rectangle, repeated up to count times (continuing where the
 // previous repetition ended), every cell written with the selectors of the coloured
 // OUTTEXTXY; stops when the rectangle is full. Selectors above 255 count as 255.
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                 TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
                 std::uint16_t count);
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                 TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                 TextView text, std::uint16_t count);
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                 TextView text);
 
 // Set the text colour, the background or the blink bit of up to count cells of the
 // rectangle. The colour (capped at 255) goes into the colour arithmetic above as it is:
 // 255 does not mean "unchanged".
-void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                       std::uint16_t colour, std::uint16_t count);
-void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                       std::uint16_t colour);
-void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                       std::uint16_t colour, std::uint16_t count);
-void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                       std::uint16_t colour);
-void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                     std::uint16_t count);
-void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
-void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+NUVEL32_API void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
+NUVEL32_API void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                      std::uint16_t count);
-void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
+NUVEL32_API void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
 
 } // namespace nuvel32
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -19,14 +20,14 @@ namespace nuvel32 {
 // Cuts text before its first separator character (any character of separators, compared
 // as bytes). A text that begins with a separator keeps it at the front of the head, up to
 // the next separator. head + tail always equals text; text and head may be one variable.
-void TESTA_CODA(TextView text, TextView separators, ShortString& head, ShortString& tail) noexcept;
+NUVEL32_API void TESTA_CODA(TextView text, TextView separators, ShortString& head, ShortString& tail) noexcept;
 
 // The text with count characters removed from 1-based index; an index below 1 shortens
 // the count by the positions it lies before 1. Out-of-range requests change nothing.
-[[nodiscard]] ShortString FDELETE(TextView text, std::int16_t index, std::int16_t count) noexcept;
+[[nodiscard]] NUVEL32_API ShortString FDELETE(TextView text, std::int16_t index, std::int16_t count) noexcept;
 
 // The text with every character removed that already occurred earlier in it.
-[[nodiscard]] ShortString SINGLE(TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString SINGLE(TextView text) noexcept;
 
 // ---- Searching -------------------------------------------------------------------------
 //
@@ -40,22 +41,22 @@ void TESTA_CODA(TextView text, TextView separators, ShortString& head, ShortStri
 // Start of the last occurrence of pattern lying wholly within the first limit characters.
 // An empty pattern gives the searched part's length plus 1, or 0 when that part holds 255
 // characters (no byte can hold 256).
-[[nodiscard]] std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept;
 
 // Position of the first occurrence of pattern beginning at or after start.
-[[nodiscard]] std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept;
 
 // Position of the first match beginning at or after start, where each "?" of the pattern
 // stands for any one character (a "?" of the text included).
-[[nodiscard]] std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept;
 
 // Start of the last match lying wholly within the first limit characters, "?" in the
 // pattern standing for any one character.
-[[nodiscard]] std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noexcept;
 
 // Number of occurrences of pattern in the searched part, overlapping ones included.
 // from_start true makes n a start position, false makes it a limit.
-[[nodiscard]] std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_start) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_start) noexcept;
 
 // ---- Replacing and cutting ---------------------------------------------------------------
 
@@ -63,32 +64,32 @@ void TESTA_CODA(TextView text, TextView separators, ShortString& head, ShortStri
 // replacement; overlapping occurrences count. The text comes back unchanged when n is 0,
 // when the pattern is empty, or when there are fewer than n occurrences. The result is cut
 // to 255 characters.
-[[nodiscard]] ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept;
 
 // The same, counting from the right. An empty pattern stands just past the end of the
 // text, so for n of 1 or more the replacement is appended once (a 255-character text comes
 // back unchanged).
-[[nodiscard]] ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept;
 
 // At most count characters of the text that end at 1-based position, in their order.
 // Empty when position is below 1 or past the end, or count is below 1.
-[[nodiscard]] ShortString COPYRL(TextView text, std::int16_t position, std::int16_t count) noexcept;
+[[nodiscard]] NUVEL32_API ShortString COPYRL(TextView text, std::int16_t position, std::int16_t count) noexcept;
 
 // The text without any character of chars.
-[[nodiscard]] ShortString FREECHAR(TextView chars, TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString FREECHAR(TextView chars, TextView text) noexcept;
 
 // Reverses the text in place.
-void REVERSE(ShortString& text) noexcept;
+NUVEL32_API void REVERSE(ShortString& text) noexcept;
 
 // The reversed copy of the text.
-[[nodiscard]] ShortString FREVERSE(TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString FREVERSE(TextView text) noexcept;
 
 // Each variable takes the other's value.
-void EXCHANGE(std::int16_t& a, std::int16_t& b) noexcept;
-void EXCHANGE(std::int32_t& a, std::int32_t& b) noexcept;
-void EXCHANGE(std::uint8_t& a, std::uint8_t& b) noexcept;
-void EXCHANGE(char& a, char& b) noexcept;
-void EXCHANGE(ShortString& a, ShortString& b) noexcept;
+NUVEL32_API void EXCHANGE(std::int16_t& a, std::int16_t& b) noexcept;
+NUVEL32_API void EXCHANGE(std::int32_t& a, std::int32_t& b) noexcept;
+NUVEL32_API void EXCHANGE(std::uint8_t& a, std::uint8_t& b) noexcept;
+NUVEL32_API void EXCHANGE(char& a, char& b) noexcept;
+NUVEL32_API void EXCHANGE(ShortString& a, ShortString& b) noexcept;
 
 // ---- Character classes and sets ----------------------------------------------------------
 //
@@ -97,28 +98,28 @@ void EXCHANGE(ShortString& a, ShortString& b) noexcept;
 
 // The distinct characters of a, then those of b that a does not hold. Empty when the two
 // sets' sizes add up to more than 255, even if their union would fit.
-[[nodiscard]] ShortString UNION(TextView a, TextView b) noexcept;
+[[nodiscard]] NUVEL32_API ShortString UNION(TextView a, TextView b) noexcept;
 
 // The distinct characters both texts hold, in the order of the smaller set (of a when
 // the two sets are equally large).
-[[nodiscard]] ShortString INTERSECTION(TextView a, TextView b) noexcept;
+[[nodiscard]] NUVEL32_API ShortString INTERSECTION(TextView a, TextView b) noexcept;
 
 // True for A to Z and a to z.
-[[nodiscard]] bool LETTERS(char c) noexcept;
+[[nodiscard]] NUVEL32_API bool LETTERS(char c) noexcept;
 
 // True for 0 to 9.
-[[nodiscard]] bool DIGITS(char c) noexcept;
+[[nodiscard]] NUVEL32_API bool DIGITS(char c) noexcept;
 
 // The small letter for A to Z, every other character unchanged.
-[[nodiscard]] char LOWCASE(char c) noexcept;
+[[nodiscard]] NUVEL32_API char LOWCASE(char c) noexcept;
 
 // 1 for true, 0 for false.
-[[nodiscard]] std::uint8_t BOOL(bool value) noexcept;
+[[nodiscard]] NUVEL32_API std::uint8_t BOOL(bool value) noexcept;
 
 // The text's characters followed by a zero byte, in a 256-byte buffer owned by the library,
 // one per thread: it stays valid until the next STRINGTOPCHAR call on the same thread,
 // which overwrites it. A zero byte inside the text is copied like any other character.
-[[nodiscard]] char* STRINGTOPCHAR(TextView text) noexcept;
+[[nodiscard]] NUVEL32_API char* STRINGTOPCHAR(TextView text) noexcept;
 
 } // namespace nuvel32
 

@@ -129,7 +129,9 @@ bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& se
 
     std::string native;
     if (!NATIVE_PATH(pattern.substr(0, split), native)) return false;
-    if (native.empty()) native = ".";
+    // One character, not the literal ".": GCC 12 at -O3 takes the literal's copy into the
+    // empty string for an overlapping memcpy and warns (-Wrestrict, a false alarm).
+    if (native.empty()) native.assign(1, '.');
     DIR* dir = opendir(native.c_str());
     if (dir == nullptr) return false;
     search.stream = dir;

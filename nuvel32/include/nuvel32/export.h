@@ -1,0 +1,22 @@
+// NUVEL32_API marks the library's public routines: the ones a shared build exports. The
+// library is built with every other symbol hidden, so only what users may call is visible.
+// A program using the shared library on Windows sees NUVEL32_SHARED (the CMake package and
+// the pkg-config file set it) and imports the routines from the DLL.
+#ifndef NUVEL32_EXPORT_H
+#define NUVEL32_EXPORT_H
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  if defined(NUVEL32_BUILDING)
+#    define NUVEL32_API __declspec(dllexport)
+#  elif defined(NUVEL32_SHARED)
+#    define NUVEL32_API __declspec(dllimport)
+#  else
+#    define NUVEL32_API
+#  endif
+#elif defined(__GNUC__) || defined(__clang__)
+#  define NUVEL32_API __attribute__((visibility("default")))
+#else
+#  define NUVEL32_API
+#endif
+
+#endif
