@@ -4,7 +4,8 @@
 // separators (a slash is taken as one where a path is split or reaches the file system),
 // network paths beginning with two backslashes. On POSIX the whole file system is drive
 // C:, whose root is /. No routine stops the process or writes anything: each answers
-// through its result.
+// through its result. Names and paths are taken as TextView: a ShortString, a std::string,
+// a std::string_view or a C string, of which the first 255 characters count.
 #ifndef NUVEL32_PATHS_H
 #define NUVEL32_PATHS_H
 

@@ -3,6 +3,7 @@
 // and over rectangles. Nothing here writes to the console: the host program sets the
 // screen up with platform::OPEN_SCREEN and shows the changes with platform::REFRESH_SCREEN.
 // MOVECURSOR is the one routine with a visible effect: it moves the visible cursor at once.
+// Texts to write are taken as TextView (any standard text; the first 255 characters count).
 //
 // Cells and attributes
 //   A cell is 16 bits: the character in the low byte, the text attribute in the high byte.
