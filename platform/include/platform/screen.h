@@ -18,7 +18,8 @@ namespace platform {
 // Takes the screen's size and cursor from the console: its window size in character
 // cells (the width capped at 132 columns) and the console cursor. Creates both arrays with
 // every cell the space on attribute 7 and clears that area of the console to match.
-// Calling it again sets the screen up afresh.
+// Calling it again sets the screen up afresh. Without a terminal the screen is 80 by 25
+// cells off-screen, and refreshes send nothing.
 void OPEN_SCREEN();
 
 // Sends every cell whose value differs from the shown copy (every cell when send_all is

@@ -44,9 +44,10 @@ ScreenGeometry geometry() {
     return {g_screen.columns, g_screen.rows, CONSOLE_COLUMNS(), CONSOLE_ROWS()};
 }
 
-// Sends the bytes of one refresh; the console learns that the cursor moved.
+// Sends the bytes of one refresh; the console learns that the cursor moved. Without a
+// terminal nothing is sent: the screen lives off-screen.
 void send(const std::string& bytes) {
-    if (bytes.empty()) return;
+    if (bytes.empty() || !terminal::is_open()) return;
     terminal::write_all(bytes);
     console_forget_terminal_cursor();
 }
