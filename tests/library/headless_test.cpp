@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +94,35 @@ TEST_F(Headless, DirectoryWalkLeavesTheTerminalAsFound) {
         EXPECT_EQ(term.output().find("\x1b["), std::string::npos) << term.output();
         EXPECT_LE(term.output().size(), 2u) << term.output();
     }
+}
+
+// A screen program through the library's own calls: closing the screen gives the terminal
+// back with the modes it had before the screen was opened, while the program goes on.
+TEST(LibraryScreen, CloseRestoresWhatOpenChanged) {
+    support::Terminal term;
+    ASSERT_TRUE(term.run([] {
+        termios before{};
+        termios after{};
+        ::tcgetattr(STDIN_FILENO, &before);
+        nuvel32::OPEN_SCREEN();
+        nuvel32::OUTTEXTXY(2, 3, "shown");
+        nuvel32::REFRESH_SCREEN();
+        nuvel32::CLOSE_SCREEN();
+        ::tcgetattr(STDIN_FILENO, &after);
+        if (!support::same_modes(before, after) || platform::SCREEN_COLUMNS() != 0) std::_Exit(3);
+        nuvel32::OPEN_SCREEN(); // a second screen takes the terminal over again
+        ::tcgetattr(STDIN_FILENO, &after);
+        if (support::same_modes(before, after)) std::_Exit(4);
+        nuvel32::CLOSE_SCREEN();
+        std::_Exit(0); // no exit hook: what is restored, CLOSE_SCREEN restored
+    }));
+    ASSERT_TRUE(term.wait_for_exit());
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
+    const std::string& out = term.output();
+    EXPECT_NE(out.find("shown"), std::string::npos); // the refresh reached the terminal
+    EXPECT_NE(out.rfind("\x1b[?7h"), std::string::npos); // autowrap on again
+    EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
 }
 
 } // namespace

@@ -27,6 +27,11 @@ void OPEN_SCREEN();
 // visible cursor at the screen cursor. Does nothing before OPEN_SCREEN.
 void REFRESH_SCREEN(bool send_all = false);
 
+// Puts back what OPEN_SCREEN changed: the terminal's modes, its autowrap and its pen as
+// they were found, the visible cursor left at the screen cursor. The screen is dropped
+// (its size reads 0) until the next OPEN_SCREEN. Does nothing when no screen is open.
+void CLOSE_SCREEN();
+
 // The screen's width and height in cells; 0 before OPEN_SCREEN.
 std::uint16_t SCREEN_COLUMNS();
 std::uint16_t SCREEN_ROWS();

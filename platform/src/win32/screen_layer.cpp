@@ -114,6 +114,8 @@ void REFRESH_SCREEN(bool send_all) {
     show_cursor();
 }
 
+void CLOSE_SCREEN() { g_screen = Screen{}; }
+
 std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
 std::uint16_t SCREEN_ROWS() { return g_screen.rows; }
 
