@@ -3,6 +3,8 @@
 #include <nuvel32/paths.h>
 
 #include <array>
+#include <cstdio>
+#include <string>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -547,6 +549,45 @@ std::uint8_t SUBDIR(TextView directory, TextView list_file) {
                                               reinterpret_cast<const char*>(record + 1), ShortString::kMaxLength)));
         if (as_directory_prefix(path) && !record_subdirectories(path, list.handle)) return kListFileFault;
     }
+}
+
+// ====================================================== drive form and native paths ====
+
+ShortString NATIVE_PATH(TextView path) {
+    std::string native;
+    return platform::NATIVE_PATH(path.view(), native) ? ShortString(native) : ShortString();
+}
+
+ShortString DRIVE_PATH(std::string_view native) {
+    std::string path;
+    if (!platform::DRIVE_PATH(native, path) || path.size() > ShortString::kMaxLength) return {};
+    return ShortString(path);
+}
+
+SubdirRecords::SubdirRecords(TextView list_file) {
+    std::string native;
+    if (platform::NATIVE_PATH(list_file.view(), native) && !native.empty()) file_ = std::fopen(native.c_str(), "rb");
+}
+
+SubdirRecords::~SubdirRecords() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+SubdirRecords::iterator SubdirRecords::begin() noexcept {
+    if (file_ == nullptr || std::fseek(file_, 0, SEEK_SET) != 0 || !next()) return {};
+    return iterator(this);
+}
+
+// A record: a length byte, then the name padded with code-0 bytes to 255.
+bool SubdirRecords::next() noexcept {
+    unsigned char record[platform::kRecordSize];
+    if (std::fread(record, 1, sizeof record, file_) != sizeof record) return false;
+    const char* name = reinterpret_cast<const char*>(record + 1);
+    const void* zero = std::memchr(name, 0, ShortString::kMaxLength);
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : ShortString::kMaxLength;
+    name_ = ShortString(std::string_view(name, length));
+    return true;
 }
 
 // ==================================================================== temporary names ====

@@ -235,6 +235,10 @@ void FORCEUPDATE(std::uint16_t count) {
 
 // ================================================================== console grid size ====
 
+void OPEN_SCREEN() { platform::OPEN_SCREEN(); }
+void REFRESH_SCREEN(bool send_all) { platform::REFRESH_SCREEN(send_all); }
+void CLOSE_SCREEN() { platform::CLOSE_SCREEN(); }
+
 std::uint16_t GETTEXTMAXX() { return probe_grid(true); }
 std::uint16_t GETTEXTMAXY() { return probe_grid(false); }
 

@@ -88,17 +88,12 @@ namespace {
 constexpr char kWildcard = '?';
 constexpr std::size_t kNone = std::string_view::npos;
 
-// The text from 1-based start on (0 counting as 1) and the 0-based offset where it begins.
-struct Searched {
-    std::string_view part;
-    std::size_t offset;
-};
+// 0-based offset of a 1-based start position, 0 counting as 1.
+std::size_t offset_of(std::uint8_t start) { return start == 0 ? 0 : start - 1u; }
 
-Searched text_from(TextView text, std::uint8_t start) {
-    const std::size_t offset = start == 0 ? 0 : start - 1u;
-    const std::string_view all = text.view();
-    if (offset >= all.size()) return {{}, offset};
-    return {all.substr(offset), offset};
+// The text from 0-based offset on, empty when the offset lies past its end.
+std::string_view text_from(TextView text, std::size_t offset) {
+    return offset >= text.size() ? std::string_view() : std::string_view(text.data() + offset, text.size() - offset);
 }
 
 // The first limit characters of the text.
@@ -121,21 +116,29 @@ bool rest_matches(const char* at, std::string_view pattern) {
     return m == 2 || std::memcmp(at + 2, pattern.data() + 2, m - 2) == 0;
 }
 
+// The search of literal_find from a place where the pattern's first byte stands.
+[[gnu::noinline]] std::size_t literal_find_from(std::string_view pattern, std::string_view text, const char* at) {
+    const char* const begin = text.data();
+    const char* const last = begin + (text.size() - pattern.size());
+    for (;;) {
+        if (rest_matches(at, pattern)) return static_cast<std::size_t>(at - begin);
+        if (at == last) return kNone;
+        ++at;
+        at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) return kNone;
+    }
+}
+
 // 0-based start of the first occurrence of a non-empty pattern in text that starts at or
 // after first_start, or kNone. memchr passes over the places where the first byte differs.
-// Inlined into each caller: a search that finds nothing is little more than the memchr
-// call, so the cost of one more call would show.
+// The first memchr call is inlined into each caller and the rest kept out of line: a search
+// that finds nothing is little more than that call, so the cost of another would show.
 [[gnu::always_inline]] inline std::size_t literal_find(std::string_view pattern, std::string_view text, std::size_t first_start = 0) {
     const std::size_t m = pattern.size();
     if (m > text.size() || first_start > text.size() - m) return kNone;
-    const char* const begin = text.data();
-    const char* const last = begin + (text.size() - m);
-    for (const char* at = begin + first_start; at <= last; ++at) {
-        at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
-        if (at == nullptr) return kNone;
-        if (rest_matches(at, pattern)) return static_cast<std::size_t>(at - begin);
-    }
-    return kNone;
+    const std::size_t places = text.size() - m - first_start + 1;
+    const auto* at = static_cast<const char*>(std::memchr(text.data() + first_start, pattern[0], places));
+    return at == nullptr ? kNone : literal_find_from(pattern, text, at);
 }
 
 // 0-based start of the last occurrence of a non-empty pattern in text that starts at or
@@ -169,23 +172,32 @@ std::size_t anchor_of(std::string_view pattern) {
     return kNone;
 }
 
+// The search of jolly_find from 0-based at, where the anchor byte of the pattern stands.
+[[gnu::noinline]] std::size_t jolly_find_from(std::string_view pattern, std::string_view text, std::size_t anchor,
+                                              std::size_t at) {
+    const std::size_t last = text.size() - pattern.size();
+    for (;;) {
+        if (jolly_matches_at(pattern, text, at)) return at;
+        if (at == last) return kNone;
+        ++at;
+        const auto* hit = static_cast<const char*>(std::memchr(text.data() + at + anchor, pattern[anchor], last - at + 1));
+        if (hit == nullptr) return kNone;
+        at = static_cast<std::size_t>(hit - text.data()) - anchor;
+    }
+}
+
 // 0-based start of the first wildcard match in text, or kNone. The first literal character
 // of the pattern is the anchor that memchr looks for, so most places are passed over fast
-// (as std::string_view::find passes them over for a pattern without wildcards).
-std::size_t jolly_find(std::string_view pattern, std::string_view text) {
+// (as std::string_view::find passes them over for a pattern without wildcards). As in
+// literal_find, only the first memchr call is made here.
+[[gnu::always_inline]] inline std::size_t jolly_find(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
     const std::size_t anchor = anchor_of(pattern);
     if (anchor == kNone) return 0;
-    const std::size_t last = text.size() - m;
-    const char want = pattern[anchor];
-    for (std::size_t at = 0; at <= last; ++at) {
-        const auto* hit = static_cast<const char*>(std::memchr(text.data() + at + anchor, want, last - at + 1));
-        if (hit == nullptr) return kNone;
-        at = static_cast<std::size_t>(hit - text.data()) - anchor;
-        if (jolly_matches_at(pattern, text, at)) return at;
-    }
-    return kNone;
+    const std::size_t places = text.size() - m + 1;
+    const auto* hit = static_cast<const char*>(std::memchr(text.data() + anchor, pattern[anchor], places));
+    return hit == nullptr ? kNone : jolly_find_from(pattern, text, anchor, static_cast<std::size_t>(hit - text.data()) - anchor);
 }
 
 // 0-based start of the last wildcard match in text, or kNone.
@@ -218,13 +230,13 @@ std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept
 
 std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept {
     if (pattern.empty()) return 0;
-    const Searched searched = text_from(text, start);
-    return position_of(literal_find(pattern.view(), searched.part), searched.offset);
+    const std::size_t offset = offset_of(start);
+    return position_of(literal_find(pattern.view(), text_from(text, offset)), offset);
 }
 
 std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept {
-    const Searched searched = text_from(text, start);
-    return position_of(jolly_find(pattern.view(), searched.part), searched.offset);
+    const std::size_t offset = offset_of(start);
+    return position_of(jolly_find(pattern.view(), text_from(text, offset)), offset);
 }
 
 std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noexcept {
@@ -232,7 +244,7 @@ std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noe
 }
 
 std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_start) noexcept {
-    const std::string_view part = from_start ? text_from(text, n).part : up_to_limit(text, n);
+    const std::string_view part = from_start ? text_from(text, offset_of(n)) : up_to_limit(text, n);
     const std::string_view want = pattern.view();
     if (want.empty() || want.size() > part.size()) return 0;
     if (want.size() == 1) return static_cast<std::uint8_t>(std::count(part.begin(), part.end(), want[0]));

@@ -68,6 +68,8 @@ void OPEN_SCREEN() {
     s.cursor_row = s.visible_row = static_cast<std::uint16_t>(CURSOR_ROW() - 1);
 }
 
+void CLOSE_SCREEN() { fake::screen() = fake::Screen{}; }
+
 void REFRESH_SCREEN(bool send_all) {
     auto& s = fake::screen();
     if (s.cells.empty()) return;

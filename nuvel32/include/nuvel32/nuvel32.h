@@ -1,5 +1,7 @@
 // The whole NUVEL32 library: short strings, numbers, file names and paths, the console
-// screen, keyboard and timing.
+// screen, keyboard and timing, and the version macros (NUVEL32_VERSION_MAJOR, _MINOR,
+// _PATCH). Routine names that system headers also define as macros (CTRL, SIGN) are
+// called in parentheses where those macros are in force: see keyboard.h and numbers.h.
 #ifndef NUVEL32_NUVEL32_H
 #define NUVEL32_NUVEL32_H
 

@@ -1,14 +1,21 @@
 // File names, paths, directories and temporary names.
 //
+// Handing a path to the native file API (fopen, std::filesystem): convert it with
+// NATIVE_PATH, and a native path back with DRIVE_PATH. On Linux drive C: is the root /:
+// C:\tmp\x.txt is /tmp/x.txt; other drives do not exist. On Windows both are the identity.
+//
 // Paths are in the Windows form: an optional drive (a letter and a colon), backslash
 // separators (a slash is taken as one where a path is split or reaches the file system),
 // network paths beginning with two backslashes. On POSIX the whole file system is drive
 // C:, whose root is /. No routine stops the process or writes anything: each answers
-// through its result.
+// through its result. Names and paths are taken as TextView: a ShortString, a std::string,
+// a std::string_view or a C string, of which the first 255 characters count.
 #ifndef NUVEL32_PATHS_H
 #define NUVEL32_PATHS_H
 
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 
 #include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
@@ -108,6 +115,65 @@ NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 // eight-character numbered stem (report00.txt, report01.txt, ...). No file is created.
 // The empty text when no name can be found or the full name would be longer than 255.
 [[nodiscard]] NUVEL32_API ShortString TMPFILE(TextView name);
+
+// ---- Drive form and native paths ---------------------------------------------------------
+
+// The native path of a path in the drive form: on Linux C:\home\ann\x.txt is
+// /home/ann/x.txt, C:x.txt is x.txt, C: alone is ".", backslashes become slashes. Empty for
+// another drive, a network path or a path holding a code-0 byte.
+[[nodiscard]] NUVEL32_API ShortString NATIVE_PATH(TextView path);
+// The drive form of a native path: on Linux /home/ann is C:\home\ann and a relative path
+// stays relative, with backslashes. Empty when the path has none: it holds a backslash or a
+// code-0 byte, or its drive form would be longer than 255 characters (native paths can be
+// longer than any text: the whole path is looked at, never cut).
+[[nodiscard]] NUVEL32_API ShortString DRIVE_PATH(std::string_view native);
+
+// ---- Reading SUBDIR's list file -----------------------------------------------------------
+
+// The directory names in a list file that SUBDIR wrote, in order:
+//   for (const ShortString& dir : SubdirRecords("C:\\tmp\\dirs.dat")) use(dir);
+// A file that cannot be opened reads as no names (is_open() tells). Holds the open file
+// until destroyed and takes no other memory; begin() starts again from the first name.
+class NUVEL32_API SubdirRecords {
+public:
+    explicit SubdirRecords(TextView list_file);
+    ~SubdirRecords();
+    SubdirRecords(const SubdirRecords&) = delete;
+    SubdirRecords& operator=(const SubdirRecords&) = delete;
+
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ShortString;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const ShortString*;
+        using reference = const ShortString&;
+        iterator() = default;
+        reference operator*() const noexcept { return owner_->name_; }
+        pointer operator->() const noexcept { return &owner_->name_; }
+        iterator& operator++() noexcept {
+            if (!owner_->next()) owner_ = nullptr;
+            return *this;
+        }
+        void operator++(int) noexcept { ++*this; }
+        friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.owner_ == b.owner_; }
+        friend bool operator!=(const iterator& a, const iterator& b) noexcept { return a.owner_ != b.owner_; }
+
+    private:
+        friend class SubdirRecords;
+        explicit iterator(SubdirRecords* owner) noexcept : owner_(owner) {}
+        SubdirRecords* owner_ = nullptr;
+    };
+
+    [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
+    [[nodiscard]] iterator begin() noexcept;
+    [[nodiscard]] iterator end() noexcept { return {}; }
+
+private:
+    bool next() noexcept; // reads the next record into name_; false at the end
+    std::FILE* file_ = nullptr;
+    ShortString name_;
+};
 
 } // namespace nuvel32
 

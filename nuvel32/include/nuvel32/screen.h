@@ -3,6 +3,7 @@
 // and over rectangles. Nothing here writes to the console: the host program sets the
 // screen up with platform::OPEN_SCREEN and shows the changes with platform::REFRESH_SCREEN.
 // MOVECURSOR is the one routine with a visible effect: it moves the visible cursor at once.
+// Texts to write are taken as TextView (any standard text; the first 255 characters count).
 //
 // Cells and attributes
 //   A cell is 16 bits: the character in the low byte, the text attribute in the high byte.
@@ -76,6 +77,15 @@ NUVEL32_API void FORCEUPDATE(std::uint16_t count);
 
 // Columns (rows) of the console's whole character grid, found by probing with the console
 // cursor: 1..253, or 255 for a grid of 254 or more. The console cursor ends where it was.
+// The screen as a program shows it: OPEN_SCREEN sets the off-screen buffer up at the
+// window's size (80 by 25 without a terminal) and takes the terminal over, REFRESH_SCREEN
+// sends the cells that changed (every cell when send_all is true; nothing without a
+// terminal), CLOSE_SCREEN puts back what OPEN_SCREEN changed. An ending program, a signal
+// or Ctrl+Z put the terminal back as well.
+NUVEL32_API void OPEN_SCREEN();
+NUVEL32_API void REFRESH_SCREEN(bool send_all = false);
+NUVEL32_API void CLOSE_SCREEN();
+
 [[nodiscard]] NUVEL32_API std::uint16_t GETTEXTMAXX();
 [[nodiscard]] NUVEL32_API std::uint16_t GETTEXTMAXY();
 

@@ -12,7 +12,9 @@
 namespace platform {
 
 // ---- Console output --------------------------------------------------------------------
-// The console is bound on first use (or by START_UP). Each call below is one write
+// The console is bound on first use (or by START_UP). Without a terminal the console is
+// kept off-screen at 80 columns by 25 rows: writes move its cursor and show nothing, size
+// queries answer that size, and the process goes on. Each call below is one write
 // statement: the characters are placed by the console rules (13 to column 1, 10 down a row,
 // 8 back a column, 7 nothing, every other byte shown as its glyph and the column moved on,
 // wrapping and scrolling at the buffer's edges), then the real cursor is set once and the
@@ -39,12 +41,15 @@ std::uint32_t CONSOLE_ROWS();
 // F12 134, Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82,
 // Del 83; Alt+key: the key's scan code). Enter, the keypad's included, reads 13; Esc 27.
 
-// True when a key code is ready to be read; never waits. Without a terminal it is false. Also true between the two reads of
-// an extended key.
+// True when a key code is ready to be read; never waits. Without a terminal it is false. Also
+// true between the two reads of an extended key. A check does not bind the console: before
+// the console is bound it reads the terminal with line editing and echo off for the moment
+// of the check only, writes nothing, and leaves the modes as found.
 bool KEY_WAITING();
 // Waits (without using the processor) for the next key and returns its code. A lone Esc is
 // told from the start of a key's escape sequence by a short silence (50 ms, or the
-// milliseconds in the ESCDELAY environment variable).
+// milliseconds in the ESCDELAY environment variable). Without a terminal it reads Esc (27)
+// at once: there is no keyboard to wait for.
 char NEXT_KEY();
 
 // ---- Printer channel LST and the I/O status --------------------------------------------
@@ -58,7 +63,7 @@ std::uint16_t TAKE_IO_STATUS();
 // ---- Process ---------------------------------------------------------------------------
 
 // Binds the console and opens the printer channel. No console: a line on standard error
-// and exit code 1. A printer channel that cannot be opened: the failure report on standard
+// and exit code 1 (the only routine that ends the process for want of a console). A printer channel that cannot be opened: the failure report on standard
 // output and exit code 217. Returns only when both are ready.
 void START_UP();
 // Clears the I/O status, closes the printer channel (handing over buffered bytes), puts

@@ -23,6 +23,11 @@ namespace platform {
 // directory. False (native left empty) for another drive, a network path or a path
 // holding a code-0 byte. The empty path gives the empty native path and true.
 bool NATIVE_PATH(std::string_view path, std::string& native);
+// Turns a native path into the Windows form: on POSIX an absolute path gets the drive C:
+// (/ is C:\), every slash becomes a backslash, a relative path stays relative. False (path
+// left empty) for a native path the Windows form cannot hold: one with a backslash or a
+// code-0 byte. On Windows the path is kept as it is.
+bool DRIVE_PATH(std::string_view native, std::string& path);
 
 // ---- Current directory -----------------------------------------------------------------
 

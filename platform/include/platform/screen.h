@@ -18,13 +18,19 @@ namespace platform {
 // Takes the screen's size and cursor from the console: its window size in character
 // cells (the width capped at 132 columns) and the console cursor. Creates both arrays with
 // every cell the space on attribute 7 and clears that area of the console to match.
-// Calling it again sets the screen up afresh.
+// Calling it again sets the screen up afresh. Without a terminal the screen is 80 by 25
+// cells off-screen, and refreshes send nothing.
 void OPEN_SCREEN();
 
 // Sends every cell whose value differs from the shown copy (every cell when send_all is
 // true) to the console, then copies the screen buffer into the shown copy and leaves the
 // visible cursor at the screen cursor. Does nothing before OPEN_SCREEN.
 void REFRESH_SCREEN(bool send_all = false);
+
+// Puts back what OPEN_SCREEN changed: the terminal's modes, its autowrap and its pen as
+// they were found, the visible cursor left at the screen cursor. The screen is dropped
+// (its size reads 0) until the next OPEN_SCREEN. Does nothing when no screen is open.
+void CLOSE_SCREEN();
 
 // The screen's width and height in cells; 0 before OPEN_SCREEN.
 std::uint16_t SCREEN_COLUMNS();

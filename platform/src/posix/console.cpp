@@ -23,8 +23,12 @@ constexpr std::string_view kNoConsole = "No way to get the console handle\n";
 constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kNoConsoleExitCode = 1;
+// The console a program without a terminal works on: the classic console's size.
+constexpr std::uint32_t kHeadlessColumns = 80;
+constexpr std::uint32_t kHeadlessRows = 25;
 
 bool g_bound = false;
+bool g_headless = false; // no terminal: the console is kept in the model alone
 ConsoleModel g_model;
 std::string g_output; // the terminal bytes of the current write statement
 
@@ -41,15 +45,16 @@ void follow_window_size() {
 
 // One write statement: the bytes placed by the console rules, the cursor set, one write().
 // A status that is still set afterwards ends the process with the failure report.
+// Without a terminal the statement moves the model's cursor and sends nothing.
 void write_statement(std::string_view first, std::string_view second = {}) {
-    ensure_console();
+    const bool shown = ensure_console();
     if (io_status() == 0) {
         follow_window_size();
         g_output.clear();
         model_write(g_model, first, g_output);
         model_write(g_model, second, g_output);
         model_finish(g_model, g_output);
-        terminal::write_all(g_output);
+        if (shown) terminal::write_all(g_output);
     }
     if (io_status() != 0) {
         fail_with_report(io_status());
@@ -83,7 +88,7 @@ terminal::OpenResult bind_console() {
 
 } // namespace
 
-void ensure_console() {
+void require_console() {
     switch (bind_console()) {
     case terminal::OpenResult::no_terminal:
         fail_without_console(kNoConsole);
@@ -94,7 +99,18 @@ void ensure_console() {
     }
 }
 
-bool console_available() { return bind_console() == terminal::OpenResult::ok; }
+bool ensure_console() {
+    if (bind_console() == terminal::OpenResult::ok) {
+        return true;
+    }
+    if (!g_headless) {
+        g_headless = true;
+        model_resize(g_model, kHeadlessColumns, kHeadlessRows);
+        g_model.column = 1;
+        g_model.row = 1;
+    }
+    return false;
+}
 
 void console_forget_terminal_cursor() { g_model.terminal_known = false; }
 
@@ -127,7 +143,7 @@ std::uint32_t CURSOR_ROW() {
 void PLACE_CURSOR(std::uint32_t column, std::uint32_t row) {
     ensure_console();
     follow_window_size();
-    if (!model_place(g_model, column, row)) {
+    if (!model_place(g_model, column, row) || !terminal::is_open()) {
         return;
     }
     g_output.clear();

@@ -56,6 +56,19 @@ bool NATIVE_PATH(std::string_view path, std::string& native) {
     return true;
 }
 
+bool DRIVE_PATH(std::string_view native, std::string& path) {
+    path.clear();
+    if (native.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return false;
+    if (!native.empty() && native[0] == '/') {
+        path = drive_form(native);
+    } else {
+        // A relative name such as "a:b" would read as drive a: in the Windows form.
+        if (native.size() >= 2 && native[1] == ':') path = ".\\";
+        for (char c : native) path.push_back(c == '/' ? '\\' : c);
+    }
+    return true;
+}
+
 // A current directory below a name holding a backslash cannot be told in the drive form:
 // written there it would name another directory, so it reads as the root, as one that
 // cannot be read at all does.

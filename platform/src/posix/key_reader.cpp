@@ -21,6 +21,7 @@ constexpr int kLongestEscTimeoutMs = 60000;
 constexpr std::size_t kInputCapacity = 256;
 constexpr std::uint8_t kShiftedF3Row = 1; // CSI 1;m R is F3 with a modifier, not a report
 constexpr std::uint8_t kF3ScanCode = 61;
+constexpr char kEsc = 27;
 
 char g_input[kInputCapacity];
 std::size_t g_input_length = 0;
@@ -67,12 +68,15 @@ void consume_input(std::size_t count) {
 }
 
 // Reads what the terminal has, waiting at most timeout_ms (negative: until something comes).
+// A program that has not opened the console reads through the key check's short mode switch.
 void fill_input(int timeout_ms) {
     const std::size_t room = kInputCapacity - g_input_length;
     if (room == 0) {
         return;
     }
-    const long count = terminal::read_bytes(g_input + g_input_length, room, timeout_ms);
+    char* const end = g_input + g_input_length;
+    const long count = terminal::is_open() ? terminal::read_bytes(end, room, timeout_ms)
+                                           : terminal::read_keys_unbound(end, room, timeout_ms);
     if (count < 0) {
         terminal::hang_up();
     }
@@ -132,11 +136,13 @@ void add_typed_ahead(std::string_view bytes) { append_input(bytes.data(), bytes.
 void expect_late_cursor_report() { g_swallow_cursor_report = true; }
 
 bool KEY_WAITING() {
-    if (!console_available()) {
-        return false; // no terminal: no key will ever come, and asking must not end the process
-    }
     if (g_key_pending) {
         return true;
+    }
+    // A check does not open the console: a program that only looks for Esc (a directory
+    // walk) leaves the terminal's modes and screen alone. No terminal: no key will ever come.
+    if (!terminal::is_open() && !terminal::attach()) {
+        return false;
     }
     // Asking the terminal costs a system call, reading the clock does not: a loop that
     // checks for keys between fast operations asks at most once a millisecond, so a key
@@ -156,9 +162,15 @@ bool KEY_WAITING() {
 }
 
 char NEXT_KEY() {
-    ensure_console();
-    while (!KEY_WAITING()) {
-        fill_input(-1); // KEY_WAITING settles every byte it finds: wait for new ones
+    if (!KEY_WAITING()) {
+        // Waiting takes the console (raw mode and the signal handlers that put it back).
+        const bool terminal = ensure_console();
+        while (!KEY_WAITING()) {
+            if (!terminal) {
+                return kEsc; // no keyboard: the key that cancels, never a wait for ever
+            }
+            fill_input(-1); // KEY_WAITING settles every byte it finds: wait for new ones
+        }
     }
     if (g_second_code_pending) {
         g_second_code_pending = false;

@@ -44,9 +44,10 @@ ScreenGeometry geometry() {
     return {g_screen.columns, g_screen.rows, CONSOLE_COLUMNS(), CONSOLE_ROWS()};
 }
 
-// Sends the bytes of one refresh; the console learns that the cursor moved.
+// Sends the bytes of one refresh; the console learns that the cursor moved. Without a
+// terminal nothing is sent: the screen lives off-screen.
 void send(const std::string& bytes) {
-    if (bytes.empty()) return;
+    if (bytes.empty() || !terminal::is_open()) return;
     terminal::write_all(bytes);
     console_forget_terminal_cursor();
 }
@@ -67,7 +68,7 @@ void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_vi
 } // namespace
 
 void OPEN_SCREEN() {
-    ensure_console();
+    if (ensure_console()) terminal::enter_raw(); // again after a CLOSE_SCREEN
     std::uint32_t columns = std::min(CONSOLE_COLUMNS(), kMaxColumns);
     std::uint32_t rows = std::min(CONSOLE_ROWS(), kMaxCells / columns);
     g_screen.columns = static_cast<std::uint16_t>(columns);
@@ -83,6 +84,15 @@ void OPEN_SCREEN() {
 void REFRESH_SCREEN(bool send_all) {
     if (g_screen.cells.empty()) return;
     draw(g_screen.shown, send_all);
+}
+
+void CLOSE_SCREEN() {
+    if (g_screen.cells.empty()) return;
+    g_screen = Screen{};
+    g_window_columns = 0;
+    g_window_rows = 0;
+    send(std::string(vt::kDefaultRendition));
+    terminal::leave_raw();
 }
 
 std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }

@@ -26,6 +26,7 @@ constexpr std::uint32_t kFallbackColumns = 80;
 constexpr std::uint32_t kFallbackRows = 24;
 
 int g_fd = -1;
+bool g_attach_attempted = false;
 bool g_open_attempted = false;
 OpenResult g_open_result = OpenResult::no_terminal;
 termios g_saved_modes{};
@@ -192,6 +193,11 @@ void install_signal_handlers() {
 
 void restore_at_exit() { restore(); }
 
+// The local flags and the read limits a key check reads with.
+bool same_key_modes(const termios& a, const termios& b) {
+    return a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
 // A job started in the background must leave the terminal to the foreground job. tcdrain
 // changes nothing, but the terminal treats it like a change of its modes: from the background
 // the whole process group is stopped with SIGTTOU, as job control expects, and the call is
@@ -210,22 +216,30 @@ bool wait_for_foreground(int fd) {
 
 } // namespace
 
+bool attach() {
+    if (!g_attach_attempted) {
+        g_attach_attempted = true;
+        g_fd = ::open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
+    }
+    return g_fd >= 0;
+}
+
 OpenResult open() {
     if (g_open_attempted) {
         return g_open_result;
     }
     g_open_attempted = true;
-    const int fd = ::open(kTerminalPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    if (!attach()) {
         return g_open_result = OpenResult::no_terminal;
     }
+    const int fd = g_fd;
     // The modes are saved only once in the foreground: until then they are the foreground
     // job's (a shell's line editor, say), not the ones to put back at the end.
     if (!wait_for_foreground(fd) || ::tcgetattr(fd, &g_saved_modes) != 0) {
+        g_fd = -1;
         ::close(fd);
         return g_open_result = OpenResult::no_terminal;
     }
-    g_fd = fd;
     if (!read_window_size(g_columns, g_rows)) {
         g_fd = -1;
         ::close(fd);
@@ -239,7 +253,7 @@ OpenResult open() {
     return g_open_result = OpenResult::ok;
 }
 
-bool is_open() { return g_fd >= 0; }
+bool is_open() { return g_open_attempted && g_open_result == OpenResult::ok; }
 
 int fd() { return g_fd; }
 
@@ -269,7 +283,7 @@ bool take_resize() {
 }
 
 bool write_all(std::string_view bytes) {
-    return g_fd >= 0 && write_fully(g_fd, bytes);
+    return is_open() && write_fully(g_fd, bytes);
 }
 
 long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
@@ -303,6 +317,33 @@ long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
         }
         return -1; // end of file or an error: the terminal is gone
     }
+}
+
+long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms) {
+    // A background job would be stopped by reading or by changing the modes: it has no keys.
+    if (is_open() || !attach() || ::tcgetpgrp(g_fd) != ::getpgrp()) {
+        return 0;
+    }
+    // The modes are switched and put back with the mode signals held, so that no handler
+    // (nor the default action of Ctrl+C) can end the process between the two.
+    const sigset_t old = block_mode_signals();
+    termios found{};
+    long count = 0;
+    if (::tcgetattr(g_fd, &found) == 0) {
+        termios check = found;
+        check.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        check.c_cc[VMIN] = 1;
+        check.c_cc[VTIME] = 0;
+        const bool switched = !same_key_modes(found, check);
+        if (!switched || ::tcsetattr(g_fd, TCSANOW, &check) == 0) {
+            count = read_bytes(buffer, capacity, timeout_ms);
+            if (switched) {
+                ::tcsetattr(g_fd, TCSANOW, &found);
+            }
+        }
+    }
+    unblock_mode_signals(old);
+    return count > 0 ? count : 0;
 }
 
 void set_signal_flush(void (*flush)()) { g_signal_flush = flush; }

@@ -24,6 +24,9 @@ enum class OpenResult { ok, no_terminal, no_size };
 // put it back. A background group that can never reach the foreground finds no terminal.
 // Later calls return the first call's result. Nothing is written to stderr here.
 OpenResult open();
+// Opens /dev/tty (once) and changes nothing on it: the descriptor for key checks of a
+// program that never opened the console. False when there is no terminal.
+bool attach();
 // True once open() succeeded.
 bool is_open();
 // The terminal's descriptor, or -1 when it is not open.
@@ -51,6 +54,14 @@ bool write_all(std::string_view bytes);
 // `capacity` bytes. Returns the byte count, 0 when the time ran out, -1 when the terminal
 // is gone (hung up or read error).
 long read_bytes(char* buffer, std::size_t capacity, int timeout_ms);
+
+// Key input for a program that has not opened the console (a library program checking for
+// Esc): when the process owns the attached terminal, switches its line editing and echo off
+// for the length of the read only, reads as read_bytes does and puts the modes back exactly
+// as found. Nothing is written. Returns the byte count; 0 when no bytes came, when there is
+// no terminal, in the background, or when the terminal is gone. 0 as well once open()
+// succeeded (use read_bytes then).
+long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms);
 
 // A function the signal handlers call first, before the terminal is restored, to hand over
 // buffered output of another channel (the printer). It must be async-signal-safe.

@@ -22,6 +22,9 @@ constexpr std::string_view kNoConsole = "No way to get the console handle\n";
 constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kNoConsoleExitCode = 1;
+// The console a program without one works on: the classic console's size.
+constexpr std::uint32_t kHeadlessColumns = 80;
+constexpr std::uint32_t kHeadlessRows = 25;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
@@ -75,7 +78,12 @@ BindResult bind_console() {
         g_console.column = static_cast<std::uint32_t>(info.dwCursorPosition.X) + 1;
         g_console.row = static_cast<std::uint32_t>(info.dwCursorPosition.Y) + 1;
         g_console.attribute = info.wAttributes;
+        return g_console.bound;
     }
+    // No console: it lives in the model alone; calls on the invalid handle show nothing.
+    g_console.output = INVALID_HANDLE_VALUE;
+    g_console.columns = kHeadlessColumns;
+    g_console.rows = kHeadlessRows;
     return g_console.bound;
 }
 
@@ -172,7 +180,9 @@ bool is_console_handle(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-void ensure_console() {
+bool ensure_console() { return bind_console() == BindResult::ok; }
+
+void require_console() {
     switch (bind_console()) {
     case BindResult::no_console:
         fail_without_console(kNoConsole);

@@ -7,10 +7,14 @@
 namespace platform {
 
 // Binds the console on first use: its screen buffer (standard output when that is a
-// console, otherwise CONOUT$), its size, the cursor and the start-up attribute. No console:
-// "No way to get the console handle" (or "No way to get console screen buffer info") on
-// standard error and exit code 1.
-void ensure_console();
+// console, otherwise CONOUT$), its size, the cursor and the start-up attribute. True when
+// there is a console. Without one the console lives in its model alone, 80 columns by 25
+// rows, shows nothing, and the process goes on.
+bool ensure_console();
+
+// ensure_console for the command's start-up: no console is "No way to get the console
+// handle" (or "No way to get console screen buffer info") on standard error and exit code 1.
+void require_console();
 
 // Binds the console like ensure_console when there is one; without one it answers false and
 // leaves the process alone (a library program asking for keys without a console).

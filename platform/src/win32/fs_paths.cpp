@@ -62,6 +62,13 @@ bool NATIVE_PATH(std::string_view path, std::string& native) {
     return true;
 }
 
+bool DRIVE_PATH(std::string_view native, std::string& path) {
+    path.clear();
+    if (native.find('\0') != std::string_view::npos) return false;
+    path.assign(native);
+    return true;
+}
+
 std::string CURRENT_DIRECTORY() {
     const std::string current = current_directory();
     return current.empty() ? std::string("C:\\") : current;

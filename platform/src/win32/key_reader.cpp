@@ -73,7 +73,7 @@ bool KEY_WAITING() {
 }
 
 char NEXT_KEY() {
-    ensure_console();
+    if (!KEY_WAITING() && !console_available()) return 27; // no keyboard: Esc, never a wait for ever
     HANDLE input = input_handle();
     while (!KEY_WAITING()) {
         // Signalled while input events are queued; a wait that fails means the console is

@@ -33,7 +33,7 @@ void fail_with_report(std::uint16_t status, std::string_view note) {
 }
 
 void START_UP() {
-    ensure_console();
+    require_console();
     const std::uint16_t status = printer_open_prn();
     if (status != 0) fail_with_report(status);
 }

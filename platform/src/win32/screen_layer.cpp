@@ -83,9 +83,11 @@ void show_cursor() {
 } // namespace
 
 void OPEN_SCREEN() {
-    ensure_console();
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(console_output(), &info);
+    if (!ensure_console() || !GetConsoleScreenBufferInfo(console_output(), &info)) {
+        info.srWindow = SMALL_RECT{0, 0, static_cast<SHORT>(CONSOLE_COLUMNS() - 1),
+                                   static_cast<SHORT>(CONSOLE_ROWS() - 1)}; // off-screen only
+    }
     const std::uint32_t window_columns = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
     const std::uint32_t window_rows = std::max(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
     const std::uint32_t columns = std::min(window_columns, kMaxColumns);
@@ -111,6 +113,8 @@ void REFRESH_SCREEN(bool send_all) {
     g_screen.shown = g_screen.cells;
     show_cursor();
 }
+
+void CLOSE_SCREEN() { g_screen = Screen{}; }
 
 std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
 std::uint16_t SCREEN_ROWS() { return g_screen.rows; }

@@ -1,0 +1,89 @@
+// The drive form and native paths converted both ways, and SUBDIR's list read back name by
+// name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nuvel32/paths.h>
+
+#include "fs_fixture.h"
+
+using nuvel32::DRIVE_PATH;
+using nuvel32::NATIVE_PATH;
+using nuvel32::ShortString;
+using nuvel32::SubdirRecords;
+
+namespace {
+
+TEST(NativePaths, DriveFormToNative) {
+    struct Case {
+        const char* drive;
+        const char* native;
+    };
+    for (const Case& c : {Case{"C:\\tmp\\x.txt", "/tmp/x.txt"}, Case{"c:\\", "/"}, Case{"C:", "."},
+                          Case{"C:x.txt", "x.txt"}, Case{"dir\\x.txt", "dir/x.txt"}, Case{"\\tmp/x", "/tmp/x"},
+                          Case{"D:\\tmp", ""}, Case{"\\\\server\\share", ""}, Case{"", ""}}) {
+        EXPECT_EQ(NATIVE_PATH(c.drive), c.native) << c.drive;
+    }
+    EXPECT_EQ(NATIVE_PATH(std::string("C:\\a\0b", 6)), ""); // a code-0 byte names nothing
+}
+
+TEST(NativePaths, NativeToDriveForm) {
+    struct Case {
+        const char* native;
+        const char* drive;
+    };
+    for (const Case& c : {Case{"/tmp/x.txt", "C:\\tmp\\x.txt"}, Case{"/", "C:\\"}, Case{"dir/x.txt", "dir\\x.txt"},
+                          Case{"a:b", ".\\a:b"}, Case{"/tmp/a\\b", ""}, Case{"a\\b", ""}, Case{"", ""}}) {
+        EXPECT_EQ(DRIVE_PATH(c.native), c.drive) << c.native;
+    }
+    EXPECT_EQ(DRIVE_PATH(std::string(254, 'x')), std::string(254, 'x'));
+    EXPECT_EQ(DRIVE_PATH("/" + std::string(253, 'x')), ""); // C: makes it 256 characters
+    EXPECT_EQ(DRIVE_PATH(std::string(300, 'x')), "");       // never cut to a wrong name
+}
+
+TEST(NativePaths, RoundTrips) {
+    for (const char* native : {"/tmp/x.txt", "/", "rel/dir/", "/a b/c.d", "./a:b"}) {
+        const ShortString drive = DRIVE_PATH(native);
+        ASSERT_FALSE(drive.empty()) << native;
+        EXPECT_EQ(NATIVE_PATH(drive), native);
+    }
+    for (const char* drive : {"C:\\tmp\\x.txt", "C:\\", "rel\\dir"}) {
+        EXPECT_EQ(DRIVE_PATH(NATIVE_PATH(drive)), drive);
+    }
+}
+
+class SubdirList : public paths_test::TempTree {};
+
+TEST_F(SubdirList, ReadsTheNamesSubdirWrote) {
+    make_dirs("tree/A/X");
+    make_dirs("tree/B");
+    make_file("tree/file.txt");
+    ASSERT_EQ(nuvel32::SUBDIR(win("tree"), win("list.dat")), 0);
+    SubdirRecords records(win("list.dat"));
+    ASSERT_TRUE(records.is_open());
+    std::vector<std::string> names;
+    for (const ShortString& name : records) names.emplace_back(name.view());
+    std::sort(names.begin(), names.end() - 1); // one level's order is the directory's own
+    EXPECT_EQ(names, (std::vector<std::string>{win("tree\\A"), win("tree\\B"), win("tree\\A\\X")}));
+    // Every name reaches the native file API through NATIVE_PATH.
+    for (const ShortString& name : records) {
+        EXPECT_TRUE(std::filesystem::is_directory(std::string(NATIVE_PATH(name).view()))) << name;
+    }
+}
+
+TEST_F(SubdirList, MissingOrEmptyListHasNoNames) {
+    SubdirRecords missing(win("none.dat"));
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_TRUE(missing.begin() == missing.end());
+    make_dirs("empty");
+    ASSERT_EQ(nuvel32::SUBDIR(win("empty"), win("list.dat")), 0);
+    SubdirRecords empty(win("list.dat"));
+    EXPECT_TRUE(empty.is_open());
+    EXPECT_TRUE(empty.begin() == empty.end());
+}
+
+} // namespace
