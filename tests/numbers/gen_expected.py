@@ -164,8 +164,8 @@ MASK64 = (1 << 64) - 1
 
 
 class SplitMix64:
-    def __init__(self, seed):
-        self.state = seed
+    def __init__(self, start):
+        self.state = start
 
     def next(self):
         self.state = (self.state + 0x9E3779B97F4A7C15) & MASK64

@@ -24,7 +24,7 @@ struct Arguments {
 
 class SplitMix64 {
 public:
-    explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+    explicit SplitMix64(std::uint64_t start) : state_(start) {}
 
     std::uint64_t next() {
         state_ += 0x9E3779B97F4A7C15ULL;

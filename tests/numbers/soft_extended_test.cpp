@@ -95,7 +95,7 @@ constexpr std::uint64_t kIntegerBit = 1ULL << 63;
 // arithmetic does its work.
 class OperandSource {
 public:
-    explicit OperandSource(std::uint64_t seed) : random_(seed) {}
+    explicit OperandSource(std::uint64_t start) : random_(start) {}
 
     Bits any() {
         const std::uint64_t r = random_.next();
