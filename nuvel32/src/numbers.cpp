@@ -66,13 +66,11 @@ ShortString write_in_base(std::uint64_t magnitude, unsigned base, bool negative)
 
 // Digits are weighed from the last one up, each weight taken from ELEVA and truncated to
 // a whole number: every weight that can reach a returnable total is exact in double.
-ShortString TODECIMAL(ShortString text, std::uint8_t base) {
+ShortString TODECIMAL(TextView input, std::uint8_t base) {
     if (!base_in_range(base)) return {};
-    bool negative = false;
-    if (!text.empty() && text[0] == '-') {
-        negative = true;
-        text.remove(1, 1);
-    }
+    std::string_view text = input.view();
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
     double total = 0.0;
     std::size_t position = 0;
     for (std::size_t i = text.size(); i > 0; --i, ++position) {
@@ -96,7 +94,7 @@ ShortString DECIMALTO(std::int32_t value, std::uint8_t base) {
     return write_in_base(magnitude, base, negative);
 }
 
-ShortString FROMTO(ShortString text, std::uint8_t from, std::uint8_t to) {
+ShortString FROMTO(TextView text, std::uint8_t from, std::uint8_t to) {
     const ShortString decimal = TODECIMAL(text, from);
     if (decimal.empty()) return {};
     std::int32_t value = 0;

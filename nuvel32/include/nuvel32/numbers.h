@@ -21,18 +21,18 @@ namespace nuvel32 {
 
 // ---- Base conversion -------------------------------------------------------------------
 // Digits are 0-9 and A-F (a-f also read); bases are 2 to 16. Every failure gives the
-// empty text.
+// empty text. Texts are taken as TextView (any standard text; the first 255 characters count).
 
 // The value of text, written in base, as decimal text. A leading "-" is the only sign;
 // a text with no digits ("" or "-") reads as 0. Empty when a character is no digit of
 // the base or the magnitude exceeds 2147483647.
-[[nodiscard]] NUVEL32_API ShortString TODECIMAL(ShortString text, std::uint8_t base);
+[[nodiscard]] NUVEL32_API ShortString TODECIMAL(TextView text, std::uint8_t base);
 
 // value written in base, upper case, with "-" in front when negative; 0 gives "0".
 [[nodiscard]] NUVEL32_API ShortString DECIMALTO(std::int32_t value, std::uint8_t base);
 
 // text, written in base from, rewritten in base to (TODECIMAL, then DECIMALTO).
-[[nodiscard]] NUVEL32_API ShortString FROMTO(ShortString text, std::uint8_t from, std::uint8_t to);
+[[nodiscard]] NUVEL32_API ShortString FROMTO(TextView text, std::uint8_t from, std::uint8_t to);
 
 // base raised to exponent, as e^(exponent * ln base). fault is only ever set, never
 // cleared: 1 base 0 (no result), 2 positive base with negative exponent (result written
