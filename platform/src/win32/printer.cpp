@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,7 +62,7 @@ std::size_t write_prefix(const char* bytes, std::size_t size) {
 // and stay buffered, to go out first at the next hand-over: nothing a line was counted for
 // is ever dropped. True when the buffer is empty afterwards.
 bool hand_over_buffer() {
-    const std::size_t count = g_buffered;
+    const std::size_t count = std::min(g_buffered, kBufferSize); // never more; says so to the optimiser
     const std::size_t taken = write_prefix(g_buffer, count);
     std::memmove(g_buffer, g_buffer + taken, count - taken);
     g_buffered = count - taken;
