@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Static checks: clang-tidy (the checks in .clang-tidy) and cppcheck over every project
 # source, using the compile commands of a build folder (configured here when missing).
-# Exits non-zero on any finding. Texts are passed by value on purpose (the routines work on
-# their own copies, so a caller may pass one variable as input and output), hence the two
-# by-value checks are off.
+# Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -25,6 +23,5 @@ echo "cppcheck"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ --inline-suppr \
     --enable=warning,performance,portability \
     --suppress=missingIncludeSystem --suppress=unmatchedSuppression \
-    --suppress=passedByValue \
     -I platform/include -I nuvel32/include -I platform/src $sources
 echo "static checks clean"
