@@ -1,5 +1,5 @@
-// Console screen routines of the library. They read and change the screen layer's buffer
-// only; showing it is the host program's business (platform::REFRESH_SCREEN).
+// Console screen routines of the library. The drawing routines read and change the screen
+// layer's buffer only; OPEN_SCREEN, REFRESH_SCREEN and CLOSE_SCREEN hand over to the layer.
 #include <nuvel32/screen.h>
 
 #include <platform/console.h>

@@ -1,7 +1,7 @@
 // Console screen routines: reading and changing the character cells, colours and blink of
-// the screen layer's off-screen buffer (platform/screen.h), at positions, over runs of cells
-// and over rectangles. Nothing here writes to the console: the host program sets the
-// screen up with platform::OPEN_SCREEN and shows the changes with platform::REFRESH_SCREEN.
+// an off-screen buffer, at positions, over runs of cells and over rectangles. The drawing
+// routines never write to the console: a program sets the screen up with OPEN_SCREEN, shows
+// the changes with REFRESH_SCREEN and hands the terminal back with CLOSE_SCREEN.
 // MOVECURSOR is the one routine with a visible effect: it moves the visible cursor at once.
 // Texts to write are taken as TextView (any standard text; the first 255 characters count).
 //

@@ -1,8 +1,7 @@
-// A tour of the screen routines: coloured, blinking and wrapped texts and rectangles drawn
-// into the screen buffer, shown with one refresh. Every key typed then appears in the
-// "last key" cell (one changed cell, one small refresh); Esc leaves.
-//
-//   build/release/examples/screen_demo
+// The screen layer's test program: coloured, blinking and wrapped texts and rectangles
+// drawn into the screen buffer, shown with one refresh. Every key typed then appears in the
+// "last key" cell (one changed cell, one small refresh); Esc leaves. It reads keys and
+// places the console cursor through the platform layer, which the library does not offer.
 #include <nuvel32/nuvel32.h>
 #include <platform/console.h>
 #include <platform/screen.h>
@@ -68,7 +67,7 @@ void draw_wrapped(std::uint16_t width, std::uint16_t height) {
 
 int main() {
     make_room();
-    platform::OPEN_SCREEN();
+    OPEN_SCREEN();
     const std::uint16_t width = platform::SCREEN_COLUMNS();
     const std::uint16_t height = platform::SCREEN_ROWS();
 
@@ -81,18 +80,19 @@ int main() {
     OUTTEXTXY(2, prompt_row, "Type keys (Esc leaves).  Last key:", kBlinkOff, 0, kGrey);
     const std::uint16_t key_column = 2 + 35;
     platform::SET_SCREEN_CURSOR(key_column, prompt_row);
-    platform::REFRESH_SCREEN();
+    REFRESH_SCREEN();
 
     for (;;) {
         char key = platform::NEXT_KEY();
         if (key == kEsc) break;
         if (key == 0) key = platform::NEXT_KEY(); // an extended key: show its second code
         OUTTEXTXY(key_column, prompt_row, ShortString(1, key), kKeep, kKeep, kYellow);
-        platform::REFRESH_SCREEN();
+        REFRESH_SCREEN();
     }
 
     // Leave the picture in place and hand the terminal back below it.
     platform::PLACE_CURSOR(1, platform::CONSOLE_ROWS());
     platform::CONSOLE_LINE_END();
+    CLOSE_SCREEN();
     return 0;
 }
