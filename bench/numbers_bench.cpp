@@ -75,9 +75,7 @@ void BM_power_x87(benchmark::State& state) { run_power(state, detail::power_by_l
 BENCHMARK(BM_power_x87);
 #endif
 
-void BM_power_software(benchmark::State& state) {
-    run_power(state, detail::power_by_logarithms<detail::SoftExtended>);
-}
+void BM_power_software(benchmark::State& state) { run_power(state, detail::power_by_logarithms<detail::SoftExtended>); }
 BENCHMARK(BM_power_software);
 
 } // namespace

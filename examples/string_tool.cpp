@@ -64,16 +64,14 @@ int find(const std::string& pattern, const std::string& text) {
     while (found != 0) {
         std::cout << "at " << int{found} << '\n';
         ++count;
-        found = found < ShortString::kMaxLength
-                    ? nuvel32::POSJOLLY(pattern, text, static_cast<std::uint8_t>(found + 1))
-                    : 0;
+        found = found < ShortString::kMaxLength ? nuvel32::POSJOLLY(pattern, text, static_cast<std::uint8_t>(found + 1))
+                                                : 0;
     }
     std::cout << count << (count == 1 ? " match\n" : " matches\n");
     return 0;
 }
 
-int replace(const std::string& n, const std::string& pattern, const std::string& replacement,
-            const std::string& text) {
+int replace(const std::string& n, const std::string& pattern, const std::string& replacement, const std::string& text) {
     const auto which = number<int>(n, 1, 255);
     if (!which) return refuse("N must be a number from 1 to 255");
     std::cout << nuvel32::SOSTITUISCILR(static_cast<std::uint8_t>(*which), pattern, replacement, text) << '\n';

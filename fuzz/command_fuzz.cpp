@@ -25,8 +25,7 @@ const std::string_view kFirstLines[] = {
     "Manca un parametro indispensabile",
     "Operazione interrotta dall'utente",
 };
-constexpr std::string_view kUsageTitle =
-    "ZELTRO: programma per avanzare di piu' righe la carta della stampante (LPT1)";
+constexpr std::string_view kUsageTitle = "ZELTRO: programma per avanzare di piu' righe la carta della stampante (LPT1)";
 
 bool starts_with_message(const std::vector<std::string>& lines) {
     if (lines.empty()) return false;

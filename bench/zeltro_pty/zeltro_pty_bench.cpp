@@ -88,8 +88,8 @@ Summary repeat_run(int runs, const std::string& program, const std::vector<std::
 long count_calls(int count, const std::string& set, const std::string& name, long& named) {
     const support::TempDir dir("zeltro_pty_bench");
     const std::string out = dir.path("strace");
-    run("/usr/bin/strace", {"-f", "--seccomp-bpf", "-c", "-o", out, "-e", "trace=" + set, g_zeltro, std::to_string(count)},
-        "/dev/null");
+    run("/usr/bin/strace",
+        {"-f", "--seccomp-bpf", "-c", "-o", out, "-e", "trace=" + set, g_zeltro, std::to_string(count)}, "/dev/null");
     std::ifstream in(out);
     std::string line;
     long total = -1;
@@ -141,9 +141,11 @@ int main(int argc, char* argv[]) {
     const Summary feed = repeat_run(runs, g_zeltro, {std::to_string(kLines)});
     const Summary one = repeat_run(runs, g_zeltro, {"1"});
     const Summary bulk = repeat_run(runs, "/bin/sh", {"-c", "yes \"$(printf '.\\r')\" | head -n 32767 > /dev/null"});
-    const Summary per_line = repeat_run(
-        runs, "/usr/bin/perl", {"-e", "open(my $f, '>', '/dev/null'); $f->autoflush(1); print $f \".\\r\\n\" for 1..32767"});
-    std::printf("Counted feed of %d lines into /dev/null       wall %8.4f s  cpu %8.4f s\n", kLines, feed.wall, feed.cpu);
+    const Summary per_line =
+        repeat_run(runs, "/usr/bin/perl",
+                   {"-e", "open(my $f, '>', '/dev/null'); $f->autoflush(1); print $f \".\\r\\n\" for 1..32767"});
+    std::printf("Counted feed of %d lines into /dev/null       wall %8.4f s  cpu %8.4f s\n", kLines, feed.wall,
+                feed.cpu);
     std::printf("  the same command feeding 1 line (start-up)   wall %8.4f s  cpu %8.4f s\n", one.wall, one.cpu);
     std::printf("  shell pipeline  yes '.\\r' | head -n 32767    wall %8.4f s  cpu %8.4f s  (zeltro/pipeline %.1f)\n",
                 bulk.wall, bulk.cpu, feed.wall / bulk.wall);

@@ -39,10 +39,8 @@ constexpr X from_parts(bool negative, std::uint64_t mantissa, int exponent) {
 
 template <class X>
 X infinity() {
-    if constexpr (std::is_same_v<X, long double>)
-        return std::numeric_limits<long double>::infinity();
-    else
-        return X::infinity();
+    if constexpr (std::is_same_v<X, long double>) return std::numeric_limits<long double>::infinity();
+    else return X::infinity();
 }
 
 // ln x and e^x where x is not a finite positive number (ln) or not finite (exp): the
@@ -60,10 +58,8 @@ X log_of_special(X x) {
 
 template <class X>
 X exp_of_special(X x) {
-    if constexpr (std::is_same_v<X, long double>)
-        return std::exp(x);
-    else
-        return x < X(0) ? X() : x;
+    if constexpr (std::is_same_v<X, long double>) return std::exp(x);
+    else return x < X(0) ? X() : x;
 }
 
 // ---- Correctly rounded logarithm and exponential in the extended type ----------------

@@ -21,8 +21,7 @@ std::int32_t distance(std::int32_t from, std::int32_t to) {
 // Polls the clock until a reading lies more than n hundredths past the first one.
 void wait_past(std::int32_t n) {
     const std::int32_t start = TIME100();
-    while (distance(start, TIME100()) <= n) {
-    }
+    while (distance(start, TIME100()) <= n) {}
 }
 
 } // namespace
@@ -56,6 +55,6 @@ void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) no
 std::uint8_t TASTI_SPECIALI() noexcept { return 0; }
 bool SHIFT() noexcept { return false; }
 bool ALT() noexcept { return false; }
-bool (CTRL)() noexcept { return false; }
+bool(CTRL)() noexcept { return false; }
 
 } // namespace nuvel32

@@ -15,8 +15,8 @@
 #include "extended_math.h"
 
 #if defined(NUVEL32_SOFT_EXTENDED) || LDBL_MANT_DIG != 64 || LDBL_MAX_EXP != 16384
-#include "soft_extended.h"
-#define NUVEL32_USES_SOFT_EXTENDED 1
+#  include "soft_extended.h"
+#  define NUVEL32_USES_SOFT_EXTENDED 1
 #endif
 
 namespace nuvel32 {
@@ -113,14 +113,10 @@ void ELEVA(double base, double exponent, double& result, std::uint8_t& fault) {
         if (exponent < 0.0) fault = 2;
         result = detail::power_by_logarithms<Extended>(base, exponent);
     } else if (base < 0.0) {
-        if (exponent > 0.0)
-            fault = 3;
-        else if (exponent < 0.0)
-            fault = 4;
-        else if (exponent == 0.0)
-            result = 1.0;
-        else
-            result = detail::power_by_logarithms<Extended>(base, exponent);
+        if (exponent > 0.0) fault = 3;
+        else if (exponent < 0.0) fault = 4;
+        else if (exponent == 0.0) result = 1.0;
+        else result = detail::power_by_logarithms<Extended>(base, exponent);
     } else {
         result = detail::power_by_logarithms<Extended>(base, exponent);
     }

@@ -43,9 +43,7 @@ ShortString rest_from(const ShortString& text, std::size_t pos) {
     return text.copy(static_cast<std::int32_t>(pos), static_cast<std::int32_t>(ShortString::kMaxLength));
 }
 
-ShortString first_chars(const ShortString& text, std::size_t n) {
-    return text.copy(1, static_cast<std::int32_t>(n));
-}
+ShortString first_chars(const ShortString& text, std::size_t n) { return text.copy(1, static_cast<std::int32_t>(n)); }
 
 ShortString slashes_to_backslashes(ShortString text) {
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -153,8 +151,7 @@ std::uint8_t check_name(const ShortString& name, Rules rules) {
         if (!LETTERS(name[0])) return 1;
         rest = rest_from(name, 3);
     }
-    if (std::size_t pair = find(rest_from(rest, 2), kNetworkPrefix); pair != 0)
-        return static_cast<std::uint8_t>(pair);
+    if (std::size_t pair = find(rest_from(rest, 2), kNetworkPrefix); pair != 0) return static_cast<std::uint8_t>(pair);
     if (rules == Rules::kDos)
         if (std::size_t dots = find(rest, kTripleDot); dots != 0) return static_cast<std::uint8_t>(dots);
     if (starts_with(rest, kNetworkPrefix)) rest[0] = 'A'; // the server becomes a component
@@ -238,8 +235,8 @@ bool expand_variables(ShortString& text) {
         if (open == 0) return true;
         std::size_t close = find(text, "%", open + 1);
         if (close == 0) return false;
-        ShortString value = environment_value(text.copy(static_cast<std::int32_t>(open + 1),
-                                                        static_cast<std::int32_t>(close - open - 1)));
+        ShortString value = environment_value(
+            text.copy(static_cast<std::int32_t>(open + 1), static_cast<std::int32_t>(close - open - 1)));
         if (value.empty()) return false;
         text = first_chars(text, open - 1) + value + rest_from(text, close + 1);
     }
@@ -545,8 +542,8 @@ std::uint8_t SUBDIR(TextView directory, TextView list_file) {
         if (at_end) return platform::RECORD_CLOSE(list.handle) ? kDone : kListFileFault;
         unsigned char record[platform::kRecordSize];
         if (!platform::RECORD_READ(list.handle, record)) return kListFileFault;
-        ShortString path = FREECHAR(zero, ShortString(std::string_view(
-                                              reinterpret_cast<const char*>(record + 1), ShortString::kMaxLength)));
+        ShortString path = FREECHAR(
+            zero, ShortString(std::string_view(reinterpret_cast<const char*>(record + 1), ShortString::kMaxLength)));
         if (as_directory_prefix(path) && !record_subdirectories(path, list.handle)) return kListFileFault;
     }
 }

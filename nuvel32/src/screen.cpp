@@ -14,10 +14,10 @@ namespace {
 // ========================================================================= cell model ====
 
 constexpr std::uint16_t kBlinkBit = 0x8000;
-constexpr std::uint8_t kTextColourMask = 0xF0;  // keeps background and blink
-constexpr std::uint8_t kBackColourMask = 0x8F;  // keeps text colour and blink
+constexpr std::uint8_t kTextColourMask = 0xF0; // keeps background and blink
+constexpr std::uint8_t kBackColourMask = 0x8F; // keeps text colour and blink
 constexpr std::uint16_t kWholeRectangle = 65535;
-constexpr std::uint16_t kNoChange = 255;        // selector value that leaves a field alone
+constexpr std::uint16_t kNoChange = 255; // selector value that leaves a field alone
 constexpr std::uint16_t kBlinkOff = 0;
 constexpr std::uint16_t kBlinkOn = 1;
 constexpr std::uint16_t kBackColours = 8;
@@ -129,7 +129,7 @@ void walk(const Rectangle& r, std::uint64_t limit, Visit visit) {
     std::uint32_t cells = screen_cells();
     std::uint64_t done = 0;
     for (std::uint32_t row = r.top; row <= r.bottom && done < limit; ++row) {
-        if (index_of(r.left, row) >= cells) return;  // this row and every later one is off screen
+        if (index_of(r.left, row) >= cells) return; // this row and every later one is off screen
         for (std::uint32_t column = r.left; column <= r.right && done < limit; ++column, ++done) {
             std::uint32_t index = index_of(column, row);
             if (index < cells) visit(index, done);
@@ -268,8 +268,8 @@ void OUTTEXT(TextView text, std::uint16_t count) {
 }
 void OUTTEXT(TextView text) { OUTTEXT(text, 1); }
 
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
-               std::uint16_t background, std::uint16_t text_colour, std::uint16_t count) {
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink, std::uint16_t background,
+               std::uint16_t text_colour, std::uint16_t count) {
     if (text.empty() || count == 0) return;
     Selectors selectors = capped(blink, background, text_colour);
     std::uint32_t start = index_of(column, row);
@@ -277,8 +277,8 @@ void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint
     for (std::uint32_t i = start; i < end; ++i) write_cell(i, with_selectors(read_cell(i), selectors));
     lay_text(start, text, count);
 }
-void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
-               std::uint16_t background, std::uint16_t text_colour) {
+void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink, std::uint16_t background,
+               std::uint16_t text_colour) {
     OUTTEXTXY(column, row, text, blink, background, text_colour, 1);
 }
 
@@ -324,9 +324,8 @@ void MOVECURSOR(std::int16_t distance) {
 
 // ========================================================================= rectangles ====
 
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
-                std::uint16_t count) {
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom, TextView text,
+                std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour, std::uint16_t count) {
     if (text.empty()) return;
     Selectors selectors = capped(blink, background, text_colour);
     std::uint64_t limit = std::uint64_t{count} * text.size();
@@ -334,16 +333,15 @@ void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std:
         write_cell(index, with_character(with_selectors(read_cell(index), selectors), text[step % text.size()]));
     });
 }
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour) {
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom, TextView text,
+                std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour) {
     WINDOWSSTR(left, top, right, bottom, text, blink, background, text_colour, kWholeRectangle);
 }
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text, std::uint16_t count) {
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom, TextView text,
+                std::uint16_t count) {
     WINDOWSSTR(left, top, right, bottom, text, kNoChange, kNoChange, kNoChange, count);
 }
-void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text) {
+void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom, TextView text) {
     WINDOWSSTR(left, top, right, bottom, text, kNoChange, kNoChange, kNoChange, kWholeRectangle);
 }
 

@@ -17,7 +17,7 @@
 #include <utility>
 
 #if !defined(__SIZEOF_INT128__)
-#error "the software extended type needs a compiler with unsigned __int128"
+#  error "the software extended type needs a compiler with unsigned __int128"
 #endif
 
 namespace nuvel32::detail {
@@ -108,10 +108,8 @@ public:
         if (a.is_normal() && b.is_normal()) {
             UInt128 product = UInt128{a.mantissa_} * b.mantissa_; // in [2^126, 2^128)
             int biased = a.biased_exponent() + b.biased_exponent() - kBias;
-            if (product >> 127)
-                ++biased;
-            else
-                product <<= 1;
+            if (product >> 127) ++biased;
+            else product <<= 1;
             SoftExtended result;
             if (round_normal(a.negative() != b.negative(), biased, product, false, result)) return result;
         }
@@ -197,10 +195,8 @@ public:
         if (!isfinite(x) || x.is_zero()) return 0;
         const Unpacked u = x.unpack();
         std::uint64_t magnitude = 0;
-        if (u.exponent >= 0)
-            magnitude = u.exponent < 64 ? u.mantissa << u.exponent : 0;
-        else if (u.exponent > -64)
-            magnitude = u.mantissa >> -u.exponent;
+        if (u.exponent >= 0) magnitude = u.exponent < 64 ? u.mantissa << u.exponent : 0;
+        else if (u.exponent > -64) magnitude = u.mantissa >> -u.exponent;
         return x.negative() ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     }
 
@@ -255,9 +251,7 @@ private:
     constexpr bool is_nan() const { return !isfinite(*this) && mantissa_ != kIntegerBit; }
     constexpr bool is_infinite() const { return !isfinite(*this) && mantissa_ == kIntegerBit; }
     // Orders magnitudes: the exponent field above the mantissa.
-    constexpr UInt128 magnitude_key() const {
-        return (static_cast<UInt128>(biased_exponent()) << 64) | mantissa_;
-    }
+    constexpr UInt128 magnitude_key() const { return (static_cast<UInt128>(biased_exponent()) << 64) | mantissa_; }
 
     static constexpr int leading_zeros(UInt128 x) {
         const auto high = static_cast<std::uint64_t>(x >> 64);
@@ -311,10 +305,8 @@ private:
                 ++biased;
             }
         }
-        if (biased >= kInfiniteExponent)
-            result = infinity(negative);
-        else
-            result = from_bits(sign_bit(negative) | static_cast<std::uint16_t>(biased), mantissa);
+        if (biased >= kInfiniteExponent) result = infinity(negative);
+        else result = from_bits(sign_bit(negative) | static_cast<std::uint16_t>(biased), mantissa);
         return true;
     }
 

@@ -97,9 +97,7 @@ std::string_view text_from(TextView text, std::size_t offset) {
 }
 
 // The first limit characters of the text.
-std::string_view up_to_limit(TextView text, std::uint8_t limit) {
-    return text.view().substr(0, limit);
-}
+std::string_view up_to_limit(TextView text, std::uint8_t limit) { return text.view().substr(0, limit); }
 
 // The 1-based position of a 0-based find in a part that begins at offset, 0 for none.
 std::uint8_t position_of(std::size_t found, std::size_t offset) {
@@ -133,7 +131,8 @@ bool rest_matches(const char* at, std::string_view pattern) {
 // after first_start, or kNone. memchr passes over the places where the first byte differs.
 // The first memchr call is inlined into each caller and the rest kept out of line: a search
 // that finds nothing is little more than that call, so the cost of another would show.
-[[gnu::always_inline]] inline std::size_t literal_find(std::string_view pattern, std::string_view text, std::size_t first_start = 0) {
+[[gnu::always_inline]] inline std::size_t literal_find(std::string_view pattern, std::string_view text,
+                                                       std::size_t first_start = 0) {
     const std::size_t m = pattern.size();
     if (m > text.size() || first_start > text.size() - m) return kNone;
     const std::size_t places = text.size() - m - first_start + 1;
@@ -180,7 +179,8 @@ std::size_t anchor_of(std::string_view pattern) {
         if (jolly_matches_at(pattern, text, at)) return at;
         if (at == last) return kNone;
         ++at;
-        const auto* hit = static_cast<const char*>(std::memchr(text.data() + at + anchor, pattern[anchor], last - at + 1));
+        const auto* hit =
+            static_cast<const char*>(std::memchr(text.data() + at + anchor, pattern[anchor], last - at + 1));
         if (hit == nullptr) return kNone;
         at = static_cast<std::size_t>(hit - text.data()) - anchor;
     }
@@ -197,7 +197,9 @@ std::size_t anchor_of(std::string_view pattern) {
     if (anchor == kNone) return 0;
     const std::size_t places = text.size() - m + 1;
     const auto* hit = static_cast<const char*>(std::memchr(text.data() + anchor, pattern[anchor], places));
-    return hit == nullptr ? kNone : jolly_find_from(pattern, text, anchor, static_cast<std::size_t>(hit - text.data()) - anchor);
+    return hit == nullptr
+               ? kNone
+               : jolly_find_from(pattern, text, anchor, static_cast<std::size_t>(hit - text.data()) - anchor);
 }
 
 // 0-based start of the last wildcard match in text, or kNone.

@@ -80,9 +80,9 @@ TEST_F(CommandTest, CountedRunFromMidLineWritesFattoOnItsOwnLine) {
 
 TEST_F(CommandTest, InteractiveScreenAfterEntersExtendedKeysAndLetters) {
     fake::push_keys("\r\r");
-    fake::push_extended(59);  // F1
-    fake::push_extended(13);  // an extended key whose second code looks like Enter
-    fake::push_extended(27);  // ... and one whose second code looks like Esc
+    fake::push_extended(59); // F1
+    fake::push_extended(13); // an extended key whose second code looks like Enter
+    fake::push_extended(27); // ... and one whose second code looks like Esc
     fake::push_keys("aZ\r\x1b");
     EXPECT_EQ(run({"/I/C42"}), 0);
     Lines expected = {"", kInvio, kEscLine, "", "Righe avanzate: 3"};
@@ -100,8 +100,7 @@ TEST_F(CommandTest, InteractiveEscAtOnceFeedsNothing) {
     EXPECT_EQ(top_rows(7), (Lines{"$", "", kInvio, kEscLine, "", "Righe avanzate: 0", ""}));
     expect_cursor(18, 6);
     // The bytes as written: the counter is wiped with six blanks and written anew in place.
-    EXPECT_EQ(fake::console_output(),
-              "$ \r\n\r\n" + kInvio + "\r\n" + kEscLine + "\r\n\r\nRighe avanzate: 0      0");
+    EXPECT_EQ(fake::console_output(), "$ \r\n\r\n" + kInvio + "\r\n" + kEscLine + "\r\n\r\nRighe avanzate: 0      0");
     EXPECT_EQ(fake::printer_bytes(), "");
 }
 
@@ -114,13 +113,13 @@ TEST_F(CommandTest, InteractiveCounterGoesOnPast32767) {
 
 TEST_F(CommandTest, InteractiveRetryWritesTheCounterLineAnew) {
     fake::refuse_printer_lines({2});
-    fake::push_keys("\r\r");       // the second line is refused
-    fake::push_keys("x\r");         // ignored at the prompt
-    fake::push_extended(19);        // Alt+R: an extended key, not R
-    fake::push_keys("r\r\x1b");     // retry, then one more line, then Esc
+    fake::push_keys("\r\r");    // the second line is refused
+    fake::push_keys("x\r");     // ignored at the prompt
+    fake::push_extended(19);    // Alt+R: an extended key, not R
+    fake::push_keys("r\r\x1b"); // retry, then one more line, then Esc
     EXPECT_EQ(run({"/I"}), 0);
-    EXPECT_EQ(top_rows(11), (Lines{"", kInvio, kEscLine, "", "Righe avanzate: 1", "", kCannotReach,
-                                   kPrompt + "R", "", "Righe avanzate: 2", ""}));
+    EXPECT_EQ(top_rows(11), (Lines{"", kInvio, kEscLine, "", "Righe avanzate: 1", "", kCannotReach, kPrompt + "R", "",
+                                   "Righe avanzate: 2", ""}));
     expect_cursor(18, 10);
     EXPECT_EQ(fake::printer_bytes(), repeat(kDot, 2));
 }
@@ -129,16 +128,16 @@ TEST_F(CommandTest, InteractiveAbortEndsWithExitCodeOne) {
     fake::refuse_all_printer_lines(true);
     fake::push_keys("\ra");
     EXPECT_EQ(run({"/I"}), 1);
-    EXPECT_EQ(top_rows(11), (Lines{"", kInvio, kEscLine, "", "Righe avanzate: 0", "", kCannotReach,
-                                   kPrompt + "A", "", kStopped, ""}));
+    EXPECT_EQ(top_rows(11), (Lines{"", kInvio, kEscLine, "", "Righe avanzate: 0", "", kCannotReach, kPrompt + "A", "",
+                                   kStopped, ""}));
     EXPECT_EQ(fake::printer_bytes(), "");
 }
 
 // ---- the printer prompt in counted mode --------------------------------------------
 
 struct PromptCase {
-    std::string keys;      // typed at the prompt
-    std::string echoed;    // what the prompt line ends with
+    std::string keys;   // typed at the prompt
+    std::string echoed; // what the prompt line ends with
     int exit_code;
     std::size_t lines_fed; // of a run of 3 whose first line is refused
 };

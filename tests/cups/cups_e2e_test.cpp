@@ -49,8 +49,8 @@ protected:
 std::string add_queue(const support::LoopbackListener& printer) {
     static std::atomic<int> counter{0};
     const std::string queue = "zeltro_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    const std::string command = "lpadmin -p " + queue + " -E -v socket://127.0.0.1:" + std::to_string(printer.port()) +
-                                " -m raw 2>/dev/null";
+    const std::string command =
+        "lpadmin -p " + queue + " -E -v socket://127.0.0.1:" + std::to_string(printer.port()) + " -m raw 2>/dev/null";
     return std::system(command.c_str()) == 0 ? queue : "";
 }
 

@@ -23,7 +23,6 @@ constexpr rlim_t kRoom = 1000; // not a multiple of the 256-byte hand-over: a li
 
 class PrinterFull : public ::testing::Test {
 protected:
-
     // Starts zeltro on the printer file with room for `room` bytes in it. The limit is put on
     // this process for the moment of the start, so that the program has it from its first
     // write, and taken off again at once.
@@ -70,9 +69,8 @@ TEST_F(PrinterFull, CountedRunRetriedUntilThereIsRoomPrintsEveryLineOnce) {
     support::Terminal term(25, 80);
     start(term, {"3000/C65"}, kRoom);
     const auto prompts = [&](int answered) {
-        return term.wait_until([&] {
-            return rows_reading(term, kPrompt + " R") == answered && rows_reading(term, kPrompt) == 1;
-        });
+        return term.wait_until(
+            [&] { return rows_reading(term, kPrompt + " R") == answered && rows_reading(term, kPrompt) == 1; });
     };
     ASSERT_TRUE(prompts(0)) << term.screen_text();
     EXPECT_LE(support::read_file(printer_).size(), kRoom);

@@ -64,7 +64,7 @@ struct DefaultCase {
     const char* what;
     bool lp0, usb_lp0; // which devices exist (as files here)
     int exit_code;
-    const char* fed;   // the device that gets the lines
+    const char* fed; // the device that gets the lines
 };
 
 TEST_F(PrinterE2E, DefaultDevicesAreTriedInOrder) {
@@ -204,7 +204,8 @@ TEST_F(PrinterE2E, FifoWhoseReaderStopsGivesThePromptAndRetrySendsTheLineOnce) {
         if (fd < 0) return received;
         go.wait();
         char buffer[65536];
-        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(n));
         close(fd);
         return received;
     });

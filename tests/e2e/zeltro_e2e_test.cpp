@@ -157,8 +157,8 @@ TEST_F(ZeltroE2E, ALongArgumentIsCutAndWrappedByTheConsoleRules) {
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
     const std::string shown = "Opzione sconosciuta: /X" + std::string(253, 'Y');
-    EXPECT_EQ(top_rows(term, 5), (Lines{shown.substr(0, 80), shown.substr(80, 80), shown.substr(160, 80),
-                                        shown.substr(240), ""}));
+    EXPECT_EQ(top_rows(term, 5),
+              (Lines{shown.substr(0, 80), shown.substr(80, 80), shown.substr(160, 80), shown.substr(240), ""}));
     EXPECT_EQ(term.cursor(), (support::Position{4, 0}));
 }
 
@@ -191,7 +191,8 @@ TEST_F(ZeltroE2E, CountedRunIntoAFifo) {
         int fd = open(fifo.c_str(), O_RDONLY);
         if (fd < 0) return;
         char buffer[4096];
-        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(n));
         close(fd);
     });
     support::Terminal term(25, 80);
@@ -255,12 +256,12 @@ TEST_F(ZeltroE2E, MissingPrinterGivesTheReportOnStandardOutputAnd217) {
     const std::string report = support::read_file(out);
     EXPECT_EQ(report.rfind("An unhandled exception occurred at 0x", 0), 0U) << report;
     EXPECT_NE(report.find(" :\nFile not found\n"), std::string::npos) << report;
-    EXPECT_EQ(report.substr(report.size() - 2), "\n\n") << report; // ends with an empty line
+    EXPECT_EQ(report.substr(report.size() - 2), "\n\n") << report;    // ends with an empty line
     EXPECT_EQ(term.screen_text().find("ZELTRO:"), std::string::npos); // no usage screen
 }
 
 TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
-    struct stat st{};
+    struct stat st {};
     if (stat("/dev/lp0", &st) == 0) GTEST_SKIP() << "this machine has a /dev/lp0";
     support::Terminal term(25, 80);
     support::SpawnOptions options;
@@ -356,8 +357,8 @@ TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
     term.send("A");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
-    EXPECT_EQ(top_rows(term, 9), (Lines{"", expected::kCannotReach, kPrompt + " R", "",
-                                        expected::kCannotReach, kPrompt + " A", "", kStopped, ""}));
+    EXPECT_EQ(top_rows(term, 9), (Lines{"", expected::kCannotReach, kPrompt + " R", "", expected::kCannotReach,
+                                        kPrompt + " A", "", kStopped, ""}));
     EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
@@ -451,7 +452,7 @@ struct CtrlCCase {
     std::string wait_for; // on screen before the keys are typed
     std::string keys;     // typed before Ctrl+C
     std::string wait_after_keys;
-    std::string printed;  // what the scratch file holds at the end
+    std::string printed; // what the scratch file holds at the end
 };
 
 void PrintTo(const CtrlCCase& c, std::ostream* os) {

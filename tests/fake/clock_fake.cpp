@@ -10,10 +10,10 @@ namespace {
 constexpr std::uint32_t kHundredthsPerDay = 24u * 60u * 60u * 100u;
 
 struct Clock {
-    std::uint32_t now = 0;  // hundredths since midnight
+    std::uint32_t now = 0; // hundredths since midnight
     std::uint32_t step = 0;
     std::size_t readings = 0;
-    std::size_t jump_after = 0;  // 0: no jump pending
+    std::size_t jump_after = 0; // 0: no jump pending
     std::int64_t jump = 0;
 };
 

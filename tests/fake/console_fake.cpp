@@ -68,12 +68,17 @@ void put(char c) {
     State& s = state();
     s.output.push_back(c);
     switch (c) {
-    case 13: s.column = 1; break;
-    case 10: ++s.row; break;
+    case 13:
+        s.column = 1;
+        break;
+    case 10:
+        ++s.row;
+        break;
     case 8:
         if (s.column > 1) --s.column;
         break;
-    case 7: break;
+    case 7:
+        break;
     default:
         s.cells[s.row - 1][s.column - 1] = c;
         ++s.column;
@@ -97,7 +102,8 @@ void put(char c) {
 
 // Runs one console write statement: skipped while the status is set, followed by the
 // status test that ends the process with the failure report.
-template <typename Body> void statement(Body body) {
+template <typename Body>
+void statement(Body body) {
     State& s = state();
     ++s.statements;
     if (s.io_status == 0) body();
@@ -106,9 +112,7 @@ template <typename Body> void statement(Body body) {
 
 } // namespace
 
-void reset(std::uint32_t columns, std::uint32_t rows) {
-    state() = make_state(columns, rows);
-}
+void reset(std::uint32_t columns, std::uint32_t rows) { state() = make_state(columns, rows); }
 
 void set_cursor(std::uint32_t column, std::uint32_t row) { platform::PLACE_CURSOR(column, row); }
 

@@ -2,19 +2,19 @@
 // before the library: the library's headers still compile, and the routines are called
 // with their names in parentheses while the macros stay in force.
 #if __has_include(<termios.h>)
-#include <termios.h> // CTRL(x), by way of <sys/ttydefaults.h>
+#  include <termios.h> // CTRL(x), by way of <sys/ttydefaults.h>
 #endif
 #if __has_include(<sys/ttydefaults.h>)
-#include <sys/ttydefaults.h>
+#  include <sys/ttydefaults.h>
 #endif
 #if __has_include(<readline/chardefs.h>)
-#include <readline/chardefs.h> // CTRL(c) again
+#  include <readline/chardefs.h> // CTRL(c) again
 #endif
 #if !__has_include(<termios.h>) && !defined(CTRL)
-#define CTRL(x) ((x) & 037) // no terminal headers on this system: the same macro by hand
+#  define CTRL(x) ((x)&037) // no terminal headers on this system: the same macro by hand
 #endif
 #ifndef SIGN
-#define SIGN(m) ((m)->sign) // as the big-number headers of Tcl define it
+#  define SIGN(m) ((m)->sign) // as the big-number headers of Tcl define it
 #endif
 
 #include <nuvel32/nuvel32.h>
@@ -22,10 +22,10 @@
 #include <gtest/gtest.h>
 
 #ifndef CTRL
-#error "<termios.h> defines no CTRL macro here, so this test would check nothing"
+#  error "<termios.h> defines no CTRL macro here, so this test would check nothing"
 #endif
 #ifndef SIGN
-#error "SIGN is no longer a macro here, so this test would check nothing"
+#  error "SIGN is no longer a macro here, so this test would check nothing"
 #endif
 
 namespace {

@@ -20,10 +20,13 @@ protected:
 };
 
 TEST_F(Clock, Time100CountsHundredthsSinceMidnight) {
-    struct Case { std::uint16_t h, m, s, hs; std::int32_t expected; };
+    struct Case {
+        std::uint16_t h, m, s, hs;
+        std::int32_t expected;
+    };
     const Case cases[] = {
-        {13, 45, 30, 27, 4953027}, {0, 0, 0, 0, 0}, {23, 59, 59, 99, 8639999}, {0, 0, 1, 0, 100},
-        {12, 0, 0, 0, 4320000},    {0, 1, 0, 5, 6005},
+        {13, 45, 30, 27, 4953027}, {0, 0, 0, 0, 0},        {23, 59, 59, 99, 8639999},
+        {0, 0, 1, 0, 100},         {12, 0, 0, 0, 4320000}, {0, 1, 0, 5, 6005},
     };
     for (const auto& c : cases) {
         fake::set_time(c.h, c.m, c.s, c.hs);

@@ -120,7 +120,7 @@ TEST(LibraryScreen, CloseRestoresWhatOpenChanged) {
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
     const std::string& out = term.output();
-    EXPECT_NE(out.find("shown"), std::string::npos); // the refresh reached the terminal
+    EXPECT_NE(out.find("shown"), std::string::npos);     // the refresh reached the terminal
     EXPECT_NE(out.rfind("\x1b[?7h"), std::string::npos); // autowrap on again
     EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
 }

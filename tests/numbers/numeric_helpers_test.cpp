@@ -18,7 +18,10 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct GroupedCase { std::int64_t value; const char* text; };
+struct GroupedCase {
+    std::int64_t value;
+    const char* text;
+};
 
 TEST(DimPunto, PutsADotBeforeEveryGroupOfThreeDigits) {
     const GroupedCase cases[] = {
@@ -42,30 +45,32 @@ TEST(DimPunto, PutsADotBeforeEveryGroupOfThreeDigits) {
     for (const auto& c : cases) EXPECT_EQ(DIM_PUNTO(c.value).view(), c.text) << c.value;
 }
 
-struct IsIntCase { double x; bool whole; };
+struct IsIntCase {
+    double x;
+    bool whole;
+};
 
 TEST(IsInt, TrueOnlyForWholeNumbersStrictlyInsideTheBound) {
     const IsIntCase cases[] = {
-        {3.0, true},       {3.5, false},      {-0.0, true},      {0.0, true},
-        {-3.0, true},      {32766.0, true},   {-32766.0, true},  {32767.0, false},
-        {-32767.0, false}, {32766.5, false},  {32767.5, false},  {1e10, false},
-        {-1e10, false},    {0.1, false},      {1e-300, false},   {32766.999999999996, false},
-        {kInf, false},     {-kInf, false},    {kNaN, false},
+        {3.0, true},       {3.5, false},     {-0.0, true},     {0.0, true},
+        {-3.0, true},      {32766.0, true},  {-32766.0, true}, {32767.0, false},
+        {-32767.0, false}, {32766.5, false}, {32767.5, false}, {1e10, false},
+        {-1e10, false},    {0.1, false},     {1e-300, false},  {32766.999999999996, false},
+        {kInf, false},     {-kInf, false},   {kNaN, false},
     };
     for (const auto& c : cases) EXPECT_EQ(ISINT(c.x), c.whole) << c.x;
 }
 
 TEST(Sign, GivesPlusOneMinusOneOrPositiveZero) {
     const double cases[][2] = {
-        {-0.001, -1.0}, {0.001, 1.0},  {5.0, 1.0},       {-5.0, -1.0},  {0.0, 0.0},
-        {-0.0, 0.0},    {kInf, 1.0},   {-kInf, -1.0},    {4.9e-324, 1.0}, {kNaN, 0.0},
+        {-0.001, -1.0}, {0.001, 1.0}, {5.0, 1.0},    {-5.0, -1.0},    {0.0, 0.0},
+        {-0.0, 0.0},    {kInf, 1.0},  {-kInf, -1.0}, {4.9e-324, 1.0}, {kNaN, 0.0},
     };
     for (const auto& c : cases) EXPECT_TRUE(SameDouble(SIGN(c[0]), c[1])) << c[0];
 }
 
 TEST(Fact, MatchesTheRoundedRunningProductFrom0To33) {
-    for (std::int16_t n = 0; n <= 33; ++n)
-        EXPECT_TRUE(SameDouble(FACT(n), expected::kFactorials[n])) << n << "!";
+    for (std::int16_t n = 0; n <= 33; ++n) EXPECT_TRUE(SameDouble(FACT(n), expected::kFactorials[n])) << n << "!";
     EXPECT_EQ(FACT(5), 120.0);
     EXPECT_EQ(FACT(22), 1124000727777607680000.0);
 }

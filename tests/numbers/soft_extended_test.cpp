@@ -9,18 +9,18 @@
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <string>
-#include <vector>
+#  include <bit>
+#  include <cmath>
+#  include <cstdint>
+#  include <cstdio>
+#  include <cstring>
+#  include <limits>
+#  include <string>
+#  include <vector>
 
-#include "extended_math.h"
-#include "power_sweep.h"
-#include "soft_extended.h"
+#  include "extended_math.h"
+#  include "power_sweep.h"
+#  include "soft_extended.h"
 
 namespace {
 
@@ -101,13 +101,20 @@ public:
         const std::uint64_t r = random_.next();
         const auto sign = static_cast<std::uint16_t>((r & 1) != 0 ? kSign : 0);
         switch ((r >> 1) % 16) {
-        case 0: return {sign, 0};                                                     // zero
-        case 1: return {sign, mantissa() >> (1 + (r >> 8) % 63)};                     // subnormal
-        case 2: return {static_cast<std::uint16_t>(sign | kInfiniteExponent), kIntegerBit}; // infinity
-        case 3: return {static_cast<std::uint16_t>(sign | kInfiniteExponent), mantissa() | (1ULL << 62)}; // NaN
-        case 4: return {static_cast<std::uint16_t>(sign | (1 + (r >> 8) % 80)), mantissa()};
-        case 5: return {static_cast<std::uint16_t>(sign | (kInfiniteExponent - 1 - (r >> 8) % 80)), mantissa()};
-        default: return {static_cast<std::uint16_t>(sign | (kBias - 80 + (r >> 8) % 160)), mantissa()};
+        case 0:
+            return {sign, 0}; // zero
+        case 1:
+            return {sign, mantissa() >> (1 + (r >> 8) % 63)}; // subnormal
+        case 2:
+            return {static_cast<std::uint16_t>(sign | kInfiniteExponent), kIntegerBit}; // infinity
+        case 3:
+            return {static_cast<std::uint16_t>(sign | kInfiniteExponent), mantissa() | (1ULL << 62)}; // NaN
+        case 4:
+            return {static_cast<std::uint16_t>(sign | (1 + (r >> 8) % 80)), mantissa()};
+        case 5:
+            return {static_cast<std::uint16_t>(sign | (kInfiniteExponent - 1 - (r >> 8) % 80)), mantissa()};
+        default:
+            return {static_cast<std::uint16_t>(sign | (kBias - 80 + (r >> 8) % 160)), mantissa()};
         }
     }
 
@@ -132,7 +139,8 @@ public:
             b.mantissa = a.mantissa + ((r >> 8) % 16) - 8;
             if ((b.mantissa & kIntegerBit) == 0) b.mantissa = a.mantissa;
             break;
-        default: break;
+        default:
+            break;
         }
         return b;
     }
@@ -230,8 +238,8 @@ TEST(SoftExtended, PowerMatchesTheX87UnitOverTheSweepAndSpecialArguments) {
     const double payload = std::bit_cast<double>(0x7ff8000000012345ULL);
     const double negative_payload = std::bit_cast<double>(0xfff8000000054321ULL);
     for (double base : {inf, nan, -nan, payload, negative_payload, 0x1p-1074, 0x1.fffffffffffffp+1023, -2.0, -inf})
-        for (double exponent : {0.0, -0.0, 1.0, -1.0, 0.5, 2000.0, -2000.0, inf, -inf, nan, -nan, payload,
-                                negative_payload, 0x1p-1074})
+        for (double exponent :
+             {0.0, -0.0, 1.0, -1.0, 0.5, 2000.0, -2000.0, inf, -inf, nan, -nan, payload, negative_payload, 0x1p-1074})
             arguments.push_back({base, exponent});
 
     Mismatches mismatches;

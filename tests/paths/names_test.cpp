@@ -101,11 +101,11 @@ TEST(NameValidity, LongNamesAnswerWithinTheirLength) {
 }
 
 TEST(NameValidity, ReservedDeviceNames) {
-    for (const char* name : {"COM1", "com4", "LPT1", "lpt9", "AUX", "nul", "PRN", "Con", "con.txt",
-                             R"(C:\dir\NUL.X)", "c:CON", "x/aux.dat"})
+    for (const char* name : {"COM1", "com4", "LPT1", "lpt9", "AUX", "nul", "PRN", "Con", "con.txt", R"(C:\dir\NUL.X)",
+                             "c:CON", "x/aux.dat"})
         EXPECT_TRUE(nuvel32::NAMERESERVED(name)) << name;
-    for (const char* name : {"COM", "LPT", "COM0", "COM5", "COM9", "LPT0", "COM10", "CON ", "CONX", "",
-                             R"(CON\x)", "AUXILIARY", "PRN1", R"(\)"})
+    for (const char* name : {"COM", "LPT", "COM0", "COM5", "COM9", "LPT0", "COM10", "CON ", "CONX", "", R"(CON\x)",
+                             "AUXILIARY", "PRN1", R"(\)"})
         EXPECT_FALSE(nuvel32::NAMERESERVED(name)) << name;
 }
 

@@ -23,17 +23,16 @@ using Platform = paths_test::TempTree;
 
 TEST(NativePath, TableOfCases) {
     const std::pair<std::string_view, const char*> ok[] = {
-        {R"(C:\a\b)", "/a/b"}, {"c:/a", "/a"}, {"C:", "."}, {"C:x", "x"},
-        {R"(x\y)", "x/y"}, {"", ""}, {R"(\x)", "/x"}, {"ab:c", "ab:c"},
+        {R"(C:\a\b)", "/a/b"}, {"c:/a", "/a"}, {"C:", "."},     {"C:x", "x"},
+        {R"(x\y)", "x/y"},     {"", ""},       {R"(\x)", "/x"}, {"ab:c", "ab:c"},
     };
     for (const auto& [path, expected] : ok) {
         std::string native = "junk";
         EXPECT_TRUE(platform::NATIVE_PATH(path, native)) << path;
         EXPECT_EQ(native, expected) << path;
     }
-    for (std::string_view path : {std::string_view(R"(D:\x)"), std::string_view("z:"),
-                                  std::string_view(R"(\\srv\x)"), std::string_view("//srv"),
-                                  std::string_view("1:x"), std::string_view("a\0b", 3)}) {
+    for (std::string_view path : {std::string_view(R"(D:\x)"), std::string_view("z:"), std::string_view(R"(\\srv\x)"),
+                                  std::string_view("//srv"), std::string_view("1:x"), std::string_view("a\0b", 3)}) {
         std::string native = "junk";
         EXPECT_FALSE(platform::NATIVE_PATH(path, native)) << path;
         EXPECT_EQ(native, "");
@@ -153,9 +152,8 @@ TEST_F(Platform, SearchReportsAttributesAndSizes) {
     EXPECT_EQ(one("to_dir").attributes, platform::kAttrReparsePoint);
     // The same through a listing.
     const auto listed = search(win("*.*"), platform::SearchKinds::kEverything);
-    const std::pair<std::string, std::uint32_t> expected[] = {{"dir", platform::kAttrDirectory},
-                                                              {"file", platform::kAttrArchive},
-                                                              {"to_dir", platform::kAttrReparsePoint}};
+    const std::pair<std::string, std::uint32_t> expected[] = {
+        {"dir", platform::kAttrDirectory}, {"file", platform::kAttrArchive}, {"to_dir", platform::kAttrReparsePoint}};
     for (const auto& entry : expected)
         EXPECT_NE(std::find(listed.begin(), listed.end(), entry), listed.end()) << entry.first;
     std::uint32_t attributes = 0;
@@ -167,8 +165,8 @@ TEST_F(Platform, SearchReportsAttributesAndSizes) {
 
 TEST_F(Platform, MakeDirectory) {
     EXPECT_TRUE(platform::MAKE_DIRECTORY(win("new")));
-    EXPECT_FALSE(platform::MAKE_DIRECTORY(win("new")));      // taken
-    EXPECT_FALSE(platform::MAKE_DIRECTORY(win("a/b")));      // no parent
+    EXPECT_FALSE(platform::MAKE_DIRECTORY(win("new"))); // taken
+    EXPECT_FALSE(platform::MAKE_DIRECTORY(win("a/b"))); // no parent
     EXPECT_FALSE(platform::MAKE_DIRECTORY(""));
     EXPECT_FALSE(platform::MAKE_DIRECTORY(R"(D:\x)"));
     EXPECT_TRUE(std::filesystem::is_directory(native("new")));

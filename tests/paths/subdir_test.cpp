@@ -207,9 +207,8 @@ TEST_F(Subdir, ADirectoryThatCannotBeEnteredIsListedButNotWalked) {
     const std::string list = win("lists");
     make_dirs("lists");
     paths_test::give_to_unprivileged_user(native("lists"));
-    const int result = paths_test::run_without_privileges([&] {
-        return nuvel32::SUBDIR(ss(start), ss(list + "\\list.dat"));
-    });
+    const int result =
+        paths_test::run_without_privileges([&] { return nuvel32::SUBDIR(ss(start), ss(list + "\\list.dat")); });
     ASSERT_EQ(result, 0);
     auto records = read_list(native("lists/list.dat"));
     std::sort(records.begin(), records.end());

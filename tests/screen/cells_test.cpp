@@ -49,7 +49,10 @@ TEST_P(EverySize, CellIndexIsRowTimesWidthPlusColumnUnboundedByWidth) {
 
 TEST_P(EverySize, RunFromTheSecondToLastCellChangesTwoCells) {
     const auto [w, h] = GetParam();
-    struct Case { std::function<void()> run; std::uint16_t fill; };
+    struct Case {
+        std::function<void()> run;
+        std::uint16_t fill;
+    };
     const Case cases[] = {
         {[&] { SETTEXTCOLORXY(w - 2, h - 1, 4, 5); }, 0x0741},
         {[&] { SETBACKCOLORXY(w - 2, h - 1, 4, 5); }, 0x0741},
@@ -78,10 +81,14 @@ TEST_P(EverySize, RunFromTheSecondToLastCellChangesTwoCells) {
 // ---- reading fields -----------------------------------------------------------------------
 
 TEST_F(Screen80x25, FieldsOfACell) {
-    struct Case { std::uint16_t cell; std::uint16_t text, back; bool blink; };
+    struct Case {
+        std::uint16_t cell;
+        std::uint16_t text, back;
+        bool blink;
+    };
     const Case cases[] = {
-        {0x1E41, 14, 1, false}, {0x9C41, 12, 1, true}, {0xFF00, 15, 7, true}, {0x7F20, 15, 7, false},
-        {0x8000, 0, 0, true},   {0x0720, 7, 0, false},
+        {0x1E41, 14, 1, false}, {0x9C41, 12, 1, true}, {0xFF00, 15, 7, true},
+        {0x7F20, 15, 7, false}, {0x8000, 0, 0, true},  {0x0720, 7, 0, false},
     };
     for (const auto& c : cases) {
         set_cell(81, c.cell);
@@ -107,7 +114,7 @@ TEST_F(Screen80x25, CursorFormsReadTheCursorCell) {
 }
 
 TEST_F(Screen80x25, GetBlinkXYIsFalseOffTheScreen) {
-    set_cell(80, 0x8741);        // (0, 1), also reached as (80, 0)
+    set_cell(80, 0x8741); // (0, 1), also reached as (80, 0)
     set_cell(80 * 24 + 5, 0x8741);
     EXPECT_TRUE(GETBLINKXY(0, 1));
     EXPECT_FALSE(GETBLINKXY(80, 0));
@@ -134,37 +141,59 @@ enum class Setter { text, back, blink_on, blink_off };
 
 void apply(Setter setter, std::uint16_t column, std::uint16_t row, std::uint16_t colour) {
     switch (setter) {
-    case Setter::text: SETTEXTCOLORXY(column, row, colour); break;
-    case Setter::back: SETBACKCOLORXY(column, row, colour); break;
-    case Setter::blink_on: SETBLINKONXY(column, row); break;
-    case Setter::blink_off: SETBLINKOFFXY(column, row); break;
+    case Setter::text:
+        SETTEXTCOLORXY(column, row, colour);
+        break;
+    case Setter::back:
+        SETBACKCOLORXY(column, row, colour);
+        break;
+    case Setter::blink_on:
+        SETBLINKONXY(column, row);
+        break;
+    case Setter::blink_off:
+        SETBLINKOFFXY(column, row);
+        break;
     }
 }
 
 TEST_F(Screen80x25, SettersChangeTheirBitsOfTheAttributeByte) {
-    struct Case { Setter setter; std::uint16_t colour; std::uint8_t before, after; };
+    struct Case {
+        Setter setter;
+        std::uint16_t colour;
+        std::uint8_t before, after;
+    };
     const Case cases[] = {
-        {Setter::text, 2, 0x9C, 0x92},     {Setter::text, 0, 0x7F, 0x70},
-        {Setter::back, 4, 0x0F, 0x4F},     {Setter::back, 4, 0x8F, 0xCF},
-        {Setter::back, 9, 0x0F, 0x9F},     {Setter::back, 0, 0xF3, 0x83},
-        {Setter::back, 9, 0x8F, 0x9F},     {Setter::blink_on, 0, 0x07, 0x87},
-        {Setter::blink_off, 0, 0x87, 0x07}, {Setter::blink_off, 0, 0x07, 0x07},
+        {Setter::text, 2, 0x9C, 0x92},
+        {Setter::text, 0, 0x7F, 0x70},
+        {Setter::back, 4, 0x0F, 0x4F},
+        {Setter::back, 4, 0x8F, 0xCF},
+        {Setter::back, 9, 0x0F, 0x9F},
+        {Setter::back, 0, 0xF3, 0x83},
+        {Setter::back, 9, 0x8F, 0x9F},
+        {Setter::blink_on, 0, 0x07, 0x87},
+        {Setter::blink_off, 0, 0x87, 0x07},
+        {Setter::blink_off, 0, 0x07, 0x07},
         // colours past the ranges: byte arithmetic on the attribute
-        {Setter::text, 0x1E, 0x07, 0x1E},  {Setter::text, 0x20, 0xF0, 0x10},
-        {Setter::text, 255, 0x0F, 0xFF},   {Setter::text, 300, 0x07, 0x2C},
-        {Setter::back, 16, 0x7F, 0x0F},    {Setter::back, 255, 0x07, 0xF7},
+        {Setter::text, 0x1E, 0x07, 0x1E},
+        {Setter::text, 0x20, 0xF0, 0x10},
+        {Setter::text, 255, 0x0F, 0xFF},
+        {Setter::text, 300, 0x07, 0x2C},
+        {Setter::back, 16, 0x7F, 0x0F},
+        {Setter::back, 255, 0x07, 0xF7},
     };
     for (const auto& c : cases) {
         set_cell(2 * 80 + 3, static_cast<std::uint16_t>(c.before << 8 | 'q'));
         apply(c.setter, 3, 2, c.colour);
         EXPECT_EQ(cell_at(2 * 80 + 3), c.after << 8 | 'q')
-            << "setter " << static_cast<int>(c.setter) << " colour " << c.colour << " on " << std::hex
-            << int{c.before};
+            << "setter " << static_cast<int>(c.setter) << " colour " << c.colour << " on " << std::hex << int{c.before};
     }
 }
 
 TEST_F(Screen80x25, CursorFormsChangeOnlyTheCursorCell) {
-    struct Case { std::function<void()> setter; std::uint16_t before, after; };
+    struct Case {
+        std::function<void()> setter;
+        std::uint16_t before, after;
+    };
     const Case cases[] = {
         {[] { SETTEXTCOLOR(1); }, 0x0741, 0x0141},
         {[] { SETBACKCOLOR(5); }, 0x0741, 0x5741},
@@ -236,10 +265,13 @@ TEST(ScreenForceUpdate, CountIsCutToTheScreenSize) {
 // ---- console grid size -----------------------------------------------------------------------
 
 TEST(ScreenGridProbe, GivesTheConsoleGridSizeAndPutsTheCursorBack) {
-    struct Case { std::uint32_t columns, rows; std::uint16_t max_x, max_y; };
+    struct Case {
+        std::uint32_t columns, rows;
+        std::uint16_t max_x, max_y;
+    };
     const Case cases[] = {
-        {80, 25, 80, 25}, {300, 300, 255, 255}, {253, 254, 253, 255}, {254, 253, 255, 253}, {1, 1, 1, 1},
-        {132, 43, 132, 43},
+        {80, 25, 80, 25},     {300, 300, 255, 255}, {253, 254, 253, 255},
+        {254, 253, 255, 253}, {1, 1, 1, 1},         {132, 43, 132, 43},
     };
     for (const auto& c : cases) {
         fake::reset(c.columns, c.rows);

@@ -80,8 +80,8 @@ TEST_F(Rectangles, ColouringStopsAfterCountCells) {
     EXPECT_EQ(GETTEXTCOLORXY(0, 1), 12);
     EXPECT_EQ(GETTEXTCOLORXY(1, 1), 7);
     WINDOWSBACKCOLOR(0, 0, 1, 1, 3);
-    for (std::uint32_t i : {0u, 1u, 80u, 81u}) EXPECT_EQ(GETBACKCOLORXY(static_cast<std::uint16_t>(i % 80),
-                                                                        static_cast<std::uint16_t>(i / 80)), 3);
+    for (std::uint32_t i : {0u, 1u, 80u, 81u})
+        EXPECT_EQ(GETBACKCOLORXY(static_cast<std::uint16_t>(i % 80), static_cast<std::uint16_t>(i / 80)), 3);
     EXPECT_EQ(GETBACKCOLORXY(2, 0), 0);
     EXPECT_EQ(GETCHARXY(0, 0), '.');
 }

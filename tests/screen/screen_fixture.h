@@ -23,13 +23,9 @@ inline void open_screen(ScreenSize size, std::uint32_t cursor_column = 1, std::u
     platform::OPEN_SCREEN();
 }
 
-inline std::uint32_t cell_count() {
-    return std::uint32_t{platform::SCREEN_COLUMNS()} * platform::SCREEN_ROWS();
-}
+inline std::uint32_t cell_count() { return std::uint32_t{platform::SCREEN_COLUMNS()} * platform::SCREEN_ROWS(); }
 
-inline std::uint16_t cell_at(std::uint32_t index) {
-    return platform::SCREEN_CELLS(static_cast<std::uint16_t>(index));
-}
+inline std::uint16_t cell_at(std::uint32_t index) { return platform::SCREEN_CELLS(static_cast<std::uint16_t>(index)); }
 
 inline void set_cell(std::uint32_t index, std::uint16_t cell) {
     platform::SCREEN_CELLS(static_cast<std::uint16_t>(index), cell);
@@ -38,8 +34,7 @@ inline void set_cell(std::uint32_t index, std::uint16_t cell) {
 // Gives every cell its own character and attribute (from a simple counter), so that any
 // stray change shows.
 inline void fill_distinct() {
-    for (std::uint32_t i = 0; i < cell_count(); ++i)
-        set_cell(i, static_cast<std::uint16_t>((i * 37 + 11) % 65536));
+    for (std::uint32_t i = 0; i < cell_count(); ++i) set_cell(i, static_cast<std::uint16_t>((i * 37 + 11) % 65536));
 }
 
 inline std::vector<std::uint16_t> snapshot() {

@@ -80,10 +80,14 @@ TEST_F(Screen80x25, EmptyTextOrCountZeroDoesNothing) {
 }
 
 TEST_F(Screen80x25, ColouredFormsApplyTheirSelectors) {
-    struct Case { std::uint16_t blink, back, text; std::uint8_t before, after; };
+    struct Case {
+        std::uint16_t blink, back, text;
+        std::uint8_t before, after;
+    };
     const Case cases[] = {
-        {255, 255, 255, 0x07, 0x07}, {1, 1, 14, 0x07, 0x9E},     {0, 9, 16, 0x9E, 0x1E},
-        {2, 8, 15, 0xC4, 0xCF},      {0, 0, 0, 0xFF, 0x00},      {1, 7, 15, 0x00, 0xFF},
+        {255, 255, 255, 0x07, 0x07}, {1, 1, 14, 0x07, 0x9E},
+        {0, 9, 16, 0x9E, 0x1E},      {2, 8, 15, 0xC4, 0xCF},
+        {0, 0, 0, 0xFF, 0x00},       {1, 7, 15, 0x00, 0xFF},
         {256, 300, 999, 0x35, 0x35}, {65535, 65535, 65535, 0xB5, 0xB5},
     };
     for (const auto& c : cases) {
@@ -130,11 +134,14 @@ TEST_F(Screen80x25, RefreshSendsOnlyTheChangedCells) {
 }
 
 TEST_F(Screen80x25, MoveCursorStaysOnTheScreen) {
-    struct Case { std::uint16_t column, row; std::int16_t distance; std::uint16_t to_column, to_row; };
+    struct Case {
+        std::uint16_t column, row;
+        std::int16_t distance;
+        std::uint16_t to_column, to_row;
+    };
     const Case cases[] = {
-        {0, 0, -1, 0, 0},       {79, 0, 1, 0, 1},     {10, 5, -11, 79, 4},    {0, 24, 100, 79, 24},
-        {79, 24, 1, 79, 24},    {0, 0, 32767, 79, 24}, {79, 24, -32768, 0, 0}, {5, 5, 0, 5, 5},
-        {0, 0, 1999, 79, 24},   {0, 0, 2000, 79, 24},
+        {0, 0, -1, 0, 0},      {79, 0, 1, 0, 1},       {10, 5, -11, 79, 4}, {0, 24, 100, 79, 24}, {79, 24, 1, 79, 24},
+        {0, 0, 32767, 79, 24}, {79, 24, -32768, 0, 0}, {5, 5, 0, 5, 5},     {0, 0, 1999, 79, 24}, {0, 0, 2000, 79, 24},
     };
     for (const auto& c : cases) {
         platform::SET_SCREEN_CURSOR(c.column, c.row);

@@ -14,7 +14,7 @@ using namespace nuvel32;
 namespace {
 
 constexpr char kEsc = 27;
-constexpr std::uint16_t kKeep = 255;   // selector that leaves a field as it is
+constexpr std::uint16_t kKeep = 255; // selector that leaves a field as it is
 constexpr std::uint16_t kBlinkOn = 1;
 constexpr std::uint16_t kBlinkOff = 0;
 constexpr std::uint16_t kBlue = 1, kCyan = 3, kRed = 4, kBrown = 6, kGrey = 7, kYellow = 14, kWhite = 15;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kPromptRow = 23;   // on a 25-row window: the row above the last
+constexpr int kPromptRow = 23; // on a 25-row window: the row above the last
 constexpr int kKeyColumn = 37;
 
 // ANSI palette index of each PC colour.
@@ -102,7 +102,8 @@ TEST_F(ScreenDemo, PictureShowsCharactersColoursAndBlink) {
     EXPECT_EQ(blank.fg.index, 7);
     EXPECT_EQ(blank.bg.index, 0);
 
-    EXPECT_EQ(t.cursor(), (support::Position{kPromptRow, kKeyColumn})) << "the visible cursor stands at the screen cursor";
+    EXPECT_EQ(t.cursor(), (support::Position{kPromptRow, kKeyColumn}))
+        << "the visible cursor stands at the screen cursor";
 }
 
 TEST_F(ScreenDemo, OneChangedCellSendsOnlyThatCell) {

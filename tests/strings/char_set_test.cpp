@@ -22,13 +22,19 @@ std::string distinct(int first, int count) {
 }
 
 TEST(Union, DistinctCharactersOfAThenThoseOfB) {
-    struct Sets { std::string a, b, expected; };
+    struct Sets {
+        std::string a, b, expected;
+    };
     const Sets cases[] = {
-        {"abca", "dbe", "abcde"}, {"aab", "", "ab"}, {"", "bba", "ba"}, {"", "", ""},
-        {"abc", "cba", "abc"},    {"aA", "Aa", "aA"},
-        {distinct(0, 150), distinct(0, 120), ""},                    // 270 > 255, though the union is 150
-        {distinct(0, 129), distinct(129, 126), distinct(0, 255)},    // exactly 255
-        {distinct(0, 129), distinct(129, 127), ""},                  // 256
+        {"abca", "dbe", "abcde"},
+        {"aab", "", "ab"},
+        {"", "bba", "ba"},
+        {"", "", ""},
+        {"abc", "cba", "abc"},
+        {"aA", "Aa", "aA"},
+        {distinct(0, 150), distinct(0, 120), ""},                 // 270 > 255, though the union is 150
+        {distinct(0, 129), distinct(129, 126), distinct(0, 255)}, // exactly 255
+        {distinct(0, 129), distinct(129, 127), ""},               // 256
         {distinct(0, 129) + distinct(0, 129), distinct(129, 126), distinct(0, 255)}, // repeats do not count
     };
     for (const auto& c : cases)
@@ -36,16 +42,25 @@ TEST(Union, DistinctCharactersOfAThenThoseOfB) {
 }
 
 TEST(Intersection, CommonCharactersInTheOrderOfTheSmallerSet) {
-    struct Sets { std::string a, b, expected; };
+    struct Sets {
+        std::string a, b, expected;
+    };
     const Sets cases[] = {
-        {"abcd", "dbx", "db"}, {"dbx", "abcd", "db"}, {"bad", "dab", "bad"}, {"aabbcc", "cb", "cb"},
-        {"", "abc", ""},       {"abc", "", ""},       {"abc", "xyz", ""},    {"aA", "A", "A"},
+        {"abcd", "dbx", "db"},
+        {"dbx", "abcd", "db"},
+        {"bad", "dab", "bad"},
+        {"aabbcc", "cb", "cb"},
+        {"", "abc", ""},
+        {"abc", "", ""},
+        {"abc", "xyz", ""},
+        {"aA", "A", "A"},
         // Built from a list of characters: GCC 12 at -O3 warns (-Wrestrict, a false alarm) on
         // a literal added to a std::string in front.
         {distinct(0, 255), std::string{'\xff', '\0'}, std::string(1, '\0')},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(INTERSECTION(ss(c.a), ss(c.b)).view(), c.expected) << "INTERSECTION(\"" << c.a << "\", \"" << c.b << "\")";
+        EXPECT_EQ(INTERSECTION(ss(c.a), ss(c.b)).view(), c.expected)
+            << "INTERSECTION(\"" << c.a << "\", \"" << c.b << "\")";
 }
 
 TEST(CharacterClasses, ArePlainAsciiOverAllBytes) {

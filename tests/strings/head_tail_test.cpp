@@ -9,17 +9,26 @@ using namespace nuvel32;
 
 namespace {
 
-struct Cut { const char* text; const char* separators; const char* head; const char* tail; };
+struct Cut {
+    const char* text;
+    const char* separators;
+    const char* head;
+    const char* tail;
+};
 
 TEST(TestaCoda, CutsBeforeEachSeparator) {
     const Cut cases[] = {
-        {"/I/C65", "/", "/I", "/C65"}, {"/I", "/", "/I", ""},     {"12/C65", "/", "12", "/C65"},
-        {"/C", "/", "/C", ""},         {"//", "/", "/", "/"},     {"///", "/", "/", "//"},
-        {"/", "/", "/", ""},           {"", "/", "", ""},         {"12/", "/", "12", "/"},
-        {"12//C", "/", "12", "//C"},   {"A/B/C", "/", "A", "/B/C"}, {"/A/B/C", "/", "/A", "/B/C"},
-        {"a-b/c", "/-", "a", "-b/c"},  {"a-b/c", "-/", "a", "-b/c"}, {"a-b/c", "/", "a-b", "/c"},
-        {"a-b/c", "//", "a-b", "/c"},  {"a/b", "", "a/b", ""},    {"x", "x", "x", ""},
-        {"abc", "/", "abc", ""},       {"a/B", "b", "a/B", ""},  {" /x", "/", " ", "/x"},
+        {"/I/C65", "/", "/I", "/C65"}, {"/I", "/", "/I", ""},
+        {"12/C65", "/", "12", "/C65"}, {"/C", "/", "/C", ""},
+        {"//", "/", "/", "/"},         {"///", "/", "/", "//"},
+        {"/", "/", "/", ""},           {"", "/", "", ""},
+        {"12/", "/", "12", "/"},       {"12//C", "/", "12", "//C"},
+        {"A/B/C", "/", "A", "/B/C"},   {"/A/B/C", "/", "/A", "/B/C"},
+        {"a-b/c", "/-", "a", "-b/c"},  {"a-b/c", "-/", "a", "-b/c"},
+        {"a-b/c", "/", "a-b", "/c"},   {"a-b/c", "//", "a-b", "/c"},
+        {"a/b", "", "a/b", ""},        {"x", "x", "x", ""},
+        {"abc", "/", "abc", ""},       {"a/B", "b", "a/B", ""},
+        {" /x", "/", " ", "/x"},
     };
     for (const auto& c : cases) {
         ShortString head("garbage"), tail("garbage");
@@ -73,9 +82,12 @@ TEST(TestaCoda, SeparatorInTheLastOf255PositionsCuts) {
 }
 
 TEST(Fdelete, ClampsIndexAndCount) {
-    const struct { int index, count; const char* result; } cases[] = {
-        {2, 3, "aef"}, {0, 3, "cdef"}, {-1, 3, "bcdef"}, {5, 10, "abcd"}, {7, 1, "abcdef"},
-        {2, 0, "abcdef"}, {-5, 3, "abcdef"}, {1, 32767, ""}, {-32768, 32767, "abcdef"},
+    const struct {
+        int index, count;
+        const char* result;
+    } cases[] = {
+        {2, 3, "aef"},    {0, 3, "cdef"},    {-1, 3, "bcdef"}, {5, 10, "abcd"},           {7, 1, "abcdef"},
+        {2, 0, "abcdef"}, {-5, 3, "abcdef"}, {1, 32767, ""},   {-32768, 32767, "abcdef"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FDELETE("abcdef", static_cast<std::int16_t>(c.index), static_cast<std::int16_t>(c.count)).view(),
@@ -84,7 +96,10 @@ TEST(Fdelete, ClampsIndexAndCount) {
 }
 
 TEST(Single, KeepsFirstOccurrenceOfEachCharacter) {
-    const struct { const char* text; const char* result; } cases[] = {
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
         {"banana", "ban"}, {"mississippi", "misp"}, {"aabbcc", "abc"}, {"", ""}, {"aAa", "aA"},
     };
     for (const auto& c : cases) EXPECT_EQ(SINGLE(c.text).view(), c.result) << c.text;

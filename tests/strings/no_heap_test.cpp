@@ -93,8 +93,8 @@ TEST(NoHeap, TheCounterSeesAnAllocation) {
 TEST(NoHeap, NoStringRoutineAllocates) {
     // Every input is built before counting starts.
     const ShortString patterns[] = {"", "a", "ab", "a?b", "??", "x", ShortString(255, 'x'), "\xff", "/"};
-    const ShortString texts[] = {"", "a", "aab/b?ab", "banana", ShortString(254, 'x'), ShortString(255, 'x'),
-                                 ShortString(255, '?')};
+    const ShortString texts[] = {
+        "", "a", "aab/b?ab", "banana", ShortString(254, 'x'), ShortString(255, 'x'), ShortString(255, '?')};
     const std::uint8_t bytes[] = {0, 1, 2, 7, 254, 255};
     // The same texts as standard strings, and one longer than 255 characters: the routines
     // look at them in place and make no standard string of their own.

@@ -26,68 +26,99 @@ using ReplaceRoutine = decltype(&SOSTITUISCILR);
 
 void check_table(ReplaceRoutine routine, const char* name, std::initializer_list<Replace> cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(routine(static_cast<std::uint8_t>(c.n), ss(c.pattern), ss(c.replacement), ss(c.text)).view(), c.expected)
+        EXPECT_EQ(routine(static_cast<std::uint8_t>(c.n), ss(c.pattern), ss(c.replacement), ss(c.text)).view(),
+                  c.expected)
             << name << "(" << c.n << ", \"" << c.pattern << "\", \"" << c.replacement << "\", \"" << c.text << "\")";
     }
 }
 
 TEST(Sostituiscilr, ReplacesTheNthOccurrenceFromTheLeft) {
-    check_table(SOSTITUISCILR, "SOSTITUISCILR", {
-        {1, "a", "X", "banana", "bXnana"},  {2, "a", "X", "banana", "banXna"},
-        {3, "a", "X", "banana", "bananX"},  {4, "a", "X", "banana", "banana"},
-        {0, "a", "X", "banana", "banana"},  {255, "a", "X", "banana", "banana"},
-        {2, "a", "b", "banana", "banbna"},  {2, "aa", "X", "aaaa", "aXa"},
-        {3, "aa", "X", "aaaa", "aaX"},      {2, "a", "", "banana", "banna"},
-        {1, "", "X", "banana", "banana"},   {1, "ana", "", "banana", "bna"},
-        {1, "banana", "", "banana", ""},    {1, "bananas", "X", "banana", "banana"},
-        {1, "A", "X", "banana", "banana"},  {1, "x", "yy", k255x, "yy" + std::string(253, 'x')},
-        {255, "x", "y", k255x, k254x + "y"}, {1, "x", "", "x", ""},
-        {1, std::string(1, '\0'), "\xff", std::string("a\0", 2), "a\xff"},
-    });
+    check_table(SOSTITUISCILR, "SOSTITUISCILR",
+                {
+                    {1, "a", "X", "banana", "bXnana"},
+                    {2, "a", "X", "banana", "banXna"},
+                    {3, "a", "X", "banana", "bananX"},
+                    {4, "a", "X", "banana", "banana"},
+                    {0, "a", "X", "banana", "banana"},
+                    {255, "a", "X", "banana", "banana"},
+                    {2, "a", "b", "banana", "banbna"},
+                    {2, "aa", "X", "aaaa", "aXa"},
+                    {3, "aa", "X", "aaaa", "aaX"},
+                    {2, "a", "", "banana", "banna"},
+                    {1, "", "X", "banana", "banana"},
+                    {1, "ana", "", "banana", "bna"},
+                    {1, "banana", "", "banana", ""},
+                    {1, "bananas", "X", "banana", "banana"},
+                    {1, "A", "X", "banana", "banana"},
+                    {1, "x", "yy", k255x, "yy" + std::string(253, 'x')},
+                    {255, "x", "y", k255x, k254x + "y"},
+                    {1, "x", "", "x", ""},
+                    {1, std::string(1, '\0'), "\xff", std::string("a\0", 2), "a\xff"},
+                });
 }
 
 TEST(Sostituiscirl, ReplacesTheNthOccurrenceFromTheRight) {
-    check_table(SOSTITUISCIRL, "SOSTITUISCIRL", {
-        {1, "a", "X", "banana", "bananX"},    {2, "a", "X", "banana", "banXna"},
-        {3, "a", "X", "banana", "bXnana"},    {4, "a", "X", "banana", "banana"},
-        {0, "a", "X", "banana", "banana"},    {1, "a", "XYZ", "banana", "bananXYZ"},
-        {1, "a", "", "banana", "banan"},      {2, "a", "b", "banana", "banbna"},
-        {2, "na", "XYZWVUTS", "banana", "baXYZWVUTSna"}, {2, "aa", "X", "aaaa", "aXa"},
-        {3, "aa", "X", "aaaa", "Xaa"},        {1, "x", "yy", k255x, k254x + "y"},
-        {255, "x", "y", k255x, "y" + k254x},  {1, "bananas", "X", "banana", "banana"},
-    });
+    check_table(SOSTITUISCIRL, "SOSTITUISCIRL",
+                {
+                    {1, "a", "X", "banana", "bananX"},
+                    {2, "a", "X", "banana", "banXna"},
+                    {3, "a", "X", "banana", "bXnana"},
+                    {4, "a", "X", "banana", "banana"},
+                    {0, "a", "X", "banana", "banana"},
+                    {1, "a", "XYZ", "banana", "bananXYZ"},
+                    {1, "a", "", "banana", "banan"},
+                    {2, "a", "b", "banana", "banbna"},
+                    {2, "na", "XYZWVUTS", "banana", "baXYZWVUTSna"},
+                    {2, "aa", "X", "aaaa", "aXa"},
+                    {3, "aa", "X", "aaaa", "Xaa"},
+                    {1, "x", "yy", k255x, k254x + "y"},
+                    {255, "x", "y", k255x, "y" + k254x},
+                    {1, "bananas", "X", "banana", "banana"},
+                });
 }
 
 TEST(Sostituiscirl, EmptyPatternAppendsTheReplacementOnce) {
-    check_table(SOSTITUISCIRL, "SOSTITUISCIRL", {
-        {1, "", "XY", "abcdef", "abcdefXY"}, {2, "", "XY", "abcdef", "abcdefXY"},
-        {255, "", "XY", "abcdef", "abcdefXY"}, {0, "", "XY", "abcdef", "abcdef"},
-        {1, "", "XY", "", "XY"},              {1, "", "XY", k254x, k254x + "X"},
-        {1, "", "XY", k255x, k255x},
-    });
+    check_table(SOSTITUISCIRL, "SOSTITUISCIRL",
+                {
+                    {1, "", "XY", "abcdef", "abcdefXY"},
+                    {2, "", "XY", "abcdef", "abcdefXY"},
+                    {255, "", "XY", "abcdef", "abcdefXY"},
+                    {0, "", "XY", "abcdef", "abcdef"},
+                    {1, "", "XY", "", "XY"},
+                    {1, "", "XY", k254x, k254x + "X"},
+                    {1, "", "XY", k255x, k255x},
+                });
 }
 
 // Marking a found occurrence must never make one that is not in the text.
 TEST(Sostituisci, CountsOnlyOccurrencesThatAreInTheText) {
-    check_table(SOSTITUISCILR, "SOSTITUISCILR", {
-        {2, "ab", "c", "aab", "aab"}, {1, "ab", "c", "aab", "ac"},
-    });
-    check_table(SOSTITUISCIRL, "SOSTITUISCIRL", {
-        {2, "ab", "b", "abb", "abb"}, {1, "ab", "b", "abb", "bb"},
-    });
+    check_table(SOSTITUISCILR, "SOSTITUISCILR",
+                {
+                    {2, "ab", "c", "aab", "aab"},
+                    {1, "ab", "c", "aab", "ac"},
+                });
+    check_table(SOSTITUISCIRL, "SOSTITUISCIRL",
+                {
+                    {2, "ab", "b", "abb", "abb"},
+                    {1, "ab", "b", "abb", "bb"},
+                });
 }
 
 TEST(Copyrl, TakesTheCharactersThatEndAtThePosition) {
     constexpr int kMin = std::numeric_limits<std::int16_t>::min();
     constexpr int kMax = std::numeric_limits<std::int16_t>::max();
-    struct Cut { std::string text; int position, count; std::string expected; };
+    struct Cut {
+        std::string text;
+        int position, count;
+        std::string expected;
+    };
     const Cut cases[] = {
-        {"abcdef", 4, 2, "cd"}, {"abcdef", 4, 9, "abcd"}, {"abcdef", 6, 2, "ef"},
-        {"abcdef", 7, 2, ""},   {"abcdef", 0, 2, ""},     {"abcdef", 4, 0, ""},
-        {"abcdef", 4, -1, ""},  {"abcdef", 1, 1, "a"},    {"abcdef", 6, 6, "abcdef"},
-        {"abcdef", -3, 5, ""},  {"abcdef", kMax, kMax, ""}, {"abcdef", 6, kMax, "abcdef"},
-        {"abcdef", kMin, kMax, ""}, {"abcdef", 3, kMin, ""}, {"", 1, 1, ""},
-        {k255x, 255, 255, k255x}, {k255x, 255, 1, "x"}, {k255x, 256, 1, ""},
+        {"abcdef", 4, 2, "cd"},     {"abcdef", 4, 9, "abcd"},   {"abcdef", 6, 2, "ef"},
+        {"abcdef", 7, 2, ""},       {"abcdef", 0, 2, ""},       {"abcdef", 4, 0, ""},
+        {"abcdef", 4, -1, ""},      {"abcdef", 1, 1, "a"},      {"abcdef", 6, 6, "abcdef"},
+        {"abcdef", -3, 5, ""},      {"abcdef", kMax, kMax, ""}, {"abcdef", 6, kMax, "abcdef"},
+        {"abcdef", kMin, kMax, ""}, {"abcdef", 3, kMin, ""},    {"", 1, 1, ""},
+        {k255x, 255, 255, k255x},   {k255x, 255, 1, "x"},       {k255x, 256, 1, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(COPYRL(ss(c.text), static_cast<std::int16_t>(c.position), static_cast<std::int16_t>(c.count)).view(),
@@ -97,22 +128,36 @@ TEST(Copyrl, TakesTheCharactersThatEndAtThePosition) {
 }
 
 TEST(Freechar, RemovesEveryCharacterOfTheSet) {
-    struct Strip { std::string chars, text, expected; };
+    struct Strip {
+        std::string chars, text, expected;
+    };
     const Strip cases[] = {
-        {"ac", "abcabc", "bb"},       {"", "abcabc", "abcabc"},        {"aa", "banana", "bnn"},
-        {"xyz", "abc", "abc"},        {"abc", "cab", ""},              {"A", "aA", "a"},
-        {std::string(1, '\0'), std::string("\0a\0b\0", 5), "ab"},     {"\xff", "\xff" "a\xff", "a"},
-        {"x", k255x, ""},             {"y", k255x, k255x},
+        {"ac", "abcabc", "bb"},
+        {"", "abcabc", "abcabc"},
+        {"aa", "banana", "bnn"},
+        {"xyz", "abc", "abc"},
+        {"abc", "cab", ""},
+        {"A", "aA", "a"},
+        {std::string(1, '\0'), std::string("\0a\0b\0", 5), "ab"},
+        {"\xff",
+         "\xff"
+         "a\xff",
+         "a"},
+        {"x", k255x, ""},
+        {"y", k255x, k255x},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FREECHAR(ss(c.chars), ss(c.text)).view(), c.expected) << "FREECHAR(\"" << c.chars << "\", \"" << c.text << "\")";
+        EXPECT_EQ(FREECHAR(ss(c.chars), ss(c.text)).view(), c.expected)
+            << "FREECHAR(\"" << c.chars << "\", \"" << c.text << "\")";
 }
 
 TEST(Reverse, ReversesInPlaceAndAsACopy) {
     std::string all_bytes;
     for (int code = 0; code < 255; ++code) all_bytes += static_cast<char>(code);
     const std::string all_reversed(all_bytes.rbegin(), all_bytes.rend());
-    struct Flip { std::string text, expected; };
+    struct Flip {
+        std::string text, expected;
+    };
     const Flip cases[] = {
         {"abc", "cba"}, {"", ""}, {"a", "a"}, {"ab", "ba"}, {"abcd", "dcba"}, {all_bytes, all_reversed},
     };

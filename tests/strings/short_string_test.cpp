@@ -44,21 +44,23 @@ TEST(ShortString, HoldsAnyByteIncludingZero) {
     EXPECT_NE(ShortString("ab"), ShortString("abc"));
 }
 
-struct CopyCase { int start, count; const char* result; };
+struct CopyCase {
+    int start, count;
+    const char* result;
+};
 
 TEST(ShortString, CopyClampsStartAndCount) {
     const ShortString text("abcdef");
     const CopyCase cases[] = {
-        {1, 3, "abc"}, {0, 3, "abc"}, {-7, 2, "ab"}, {4, 100, "def"},
-        {6, 1, "f"},   {7, 1, ""},    {300, 1, ""},  {2, 0, ""}, {2, -1, ""},
+        {1, 3, "abc"}, {0, 3, "abc"}, {-7, 2, "ab"}, {4, 100, "def"}, {6, 1, "f"},
+        {7, 1, ""},    {300, 1, ""},  {2, 0, ""},    {2, -1, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(text.copy(c.start, c.count).view(), c.result) << c.start << "," << c.count;
+    for (const auto& c : cases) EXPECT_EQ(text.copy(c.start, c.count).view(), c.result) << c.start << "," << c.count;
 }
 
 TEST(ShortString, RemoveDeletesNothingPastTheEnd) {
     const CopyCase cases[] = {
-        {2, 3, "aef"}, {5, 10, "abcd"}, {7, 1, "abcdef"}, {1, 6, ""},
+        {2, 3, "aef"},    {5, 10, "abcd"},  {7, 1, "abcdef"},  {1, 6, ""},
         {0, 2, "abcdef"}, {3, 0, "abcdef"}, {3, -2, "abcdef"},
     };
     for (const auto& c : cases) {
@@ -69,7 +71,10 @@ TEST(ShortString, RemoveDeletesNothingPastTheEnd) {
 }
 
 TEST(ShortString, InsertPutsTextBeforePositionAndCutsAt255) {
-    const struct { int pos; const char* result; } cases[] = {
+    const struct {
+        int pos;
+        const char* result;
+    } cases[] = {
         {1, "XYabc"}, {0, "XYabc"}, {2, "aXYbc"}, {4, "abcXY"}, {99, "abcXY"},
     };
     for (const auto& c : cases) {
@@ -116,8 +121,9 @@ void expect_ordered_like_std_string(const std::string& a, const std::string& b) 
 
 TEST(ShortString, ComparesAndOrdersWithStandardTextsAsStdStringDoes) {
     const std::pair<std::string, std::string> cases[] = {
-        {"abc", "abc"}, {"ab", "abc"}, {"abd", "abc"}, {"", ""},     {"", "a"},
-        {"\xff", "a"}, {"a", "\x80"}, {"Z", "a"},     {std::string(1, '\0'), ""},
+        {"abc", "abc"}, {"ab", "abc"}, {"abd", "abc"},
+        {"", ""},       {"", "a"},     {"\xff", "a"},
+        {"a", "\x80"},  {"Z", "a"},    {std::string(1, '\0'), ""},
     };
     for (const auto& [a, b] : cases) {
         expect_ordered_like_std_string(a, b);

@@ -39,7 +39,9 @@ inline std::string from_start(const std::string& text, int start) {
     return offset >= text.size() ? std::string() : text.substr(offset);
 }
 
-inline std::string up_to_limit(const std::string& text, int limit) { return text.substr(0, static_cast<std::size_t>(limit)); }
+inline std::string up_to_limit(const std::string& text, int limit) {
+    return text.substr(0, static_cast<std::size_t>(limit));
+}
 
 inline int first_from(const std::string& pattern, const std::string& text, int start, MatchAt match_at) {
     const auto starts = matches(pattern, from_start(text, start), match_at);
@@ -58,7 +60,8 @@ inline int ref_posrl(const std::string& pattern, const std::string& text, int li
 }
 
 inline int ref_conta(const std::string& pattern, const std::string& text, int byte, bool from) {
-    return static_cast<int>(matches(pattern, from ? from_start(text, byte) : up_to_limit(text, byte), literal_at).size());
+    return static_cast<int>(
+        matches(pattern, from ? from_start(text, byte) : up_to_limit(text, byte), literal_at).size());
 }
 
 inline std::string replace_at(const std::string& text, std::size_t at, std::size_t m, const std::string& replacement) {
@@ -66,13 +69,15 @@ inline std::string replace_at(const std::string& text, std::size_t at, std::size
     return result.substr(0, kMaxText);
 }
 
-inline std::string ref_replace_lr(int n, const std::string& pattern, const std::string& replacement, const std::string& text) {
+inline std::string ref_replace_lr(int n, const std::string& pattern, const std::string& replacement,
+                                  const std::string& text) {
     const auto starts = matches(pattern, text, literal_at);
     if (n == 0 || static_cast<std::size_t>(n) > starts.size()) return text;
     return replace_at(text, starts[static_cast<std::size_t>(n) - 1], pattern.size(), replacement);
 }
 
-inline std::string ref_replace_rl(int n, const std::string& pattern, const std::string& replacement, const std::string& text) {
+inline std::string ref_replace_rl(int n, const std::string& pattern, const std::string& replacement,
+                                  const std::string& text) {
     if (n == 0) return text;
     if (pattern.empty()) return text.size() >= kMaxText ? text : replace_at(text, text.size(), 0, replacement);
     const auto starts = matches(pattern, text, literal_at);

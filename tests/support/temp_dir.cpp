@@ -21,8 +21,7 @@ constexpr int kRandomLetters = 6;
 // A name no other test process is likely to pick: the stem and six random letters and
 // digits, as mkdtemp makes them (paths keep the length tests may count on).
 std::string candidate_name(std::string_view stem) {
-    static constexpr std::string_view kLetters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937_64 random{std::random_device{}()};
     std::string name(stem);
     name += '_';

@@ -133,9 +133,7 @@ void Terminal::answer(std::string_view bytes) {
 
 bool Terminal::spawn(const SpawnOptions& options) { return start(options, nullptr); }
 
-bool Terminal::run(const std::function<void()>& body, const SpawnOptions& options) {
-    return start(options, body);
-}
+bool Terminal::run(const std::function<void()>& body, const SpawnOptions& options) { return start(options, body); }
 
 bool Terminal::start(const SpawnOptions& options, const std::function<void()>& child_body) {
     // Everything the child needs is prepared before fork: after it, only plain system calls
@@ -321,8 +319,7 @@ void Terminal::pump(Millis duration) {
         read_available(std::min(left, kPollSlice));
         reap(false);
         if (exited_) {
-            while (read_available(Millis(0))) {
-            }
+            while (read_available(Millis(0))) {}
             return;
         }
     }
@@ -337,8 +334,7 @@ bool Terminal::wait_until(const std::function<bool()>& condition, Millis timeout
         read_available(kPollSlice);
         reap(false);
         if (exited_) {
-            while (read_available(Millis(0))) {
-            }
+            while (read_available(Millis(0))) {}
             if (was_exited) return condition(); // nothing more can come
         }
     }
@@ -351,8 +347,7 @@ bool Terminal::wait_for_text(std::string_view text, Millis timeout) {
 bool Terminal::wait_for_exit(Millis timeout) {
     wait_until([&] { return exited_; }, timeout);
     if (exited_) {
-        while (read_available(Millis(0))) {
-        }
+        while (read_available(Millis(0))) {}
     }
     return exited_;
 }

@@ -28,7 +28,7 @@ using expected::kUsage;
 using expected::repeat;
 
 const std::string kPrompt = "Annulla, Riprova  [A,R]"; // as a row reads, without its trailing blank
-const support::Millis kWineWait{30000};                      // Wine may start its services first
+const support::Millis kWineWait{30000};                // Wine may start its services first
 const std::string kLpt1 = std::string(ZELTRO_WINE_PREFIX) + "/dosdevices/lpt1";
 
 class ZeltroWine : public ::testing::Test {
@@ -159,7 +159,8 @@ TEST_F(ZeltroWine, NoPrinterEndsWithTheReportOnStandardOutput) {
     start(term, {"3"}, out);
     ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
-    EXPECT_EQ(support::read_file(out), "An unhandled exception occurred at 0x00000000 :\nFile not found\n  $00000000\n\n");
+    EXPECT_EQ(support::read_file(out),
+              "An unhandled exception occurred at 0x00000000 :\nFile not found\n  $00000000\n\n");
 }
 
 } // namespace

@@ -196,7 +196,9 @@ void ERR(std::uint8_t kind) {
     const Decimal max_mark(kMaxMark);
     constexpr std::string_view kValidRange = "I valori validi vanno da 1 a ";
     switch (kind) {
-    case kUnknownOption: write_line({"Opzione sconosciuta: ", TESTA.view()}); break;
+    case kUnknownOption:
+        write_line({"Opzione sconosciuta: ", TESTA.view()});
+        break;
     case kCountTooLarge:
         write_line({"Valore eccessivo: ", TESTA.view()});
         write_line({kValidRange, max_count.view()});
@@ -205,13 +207,18 @@ void ERR(std::uint8_t kind) {
         write_line({"Valore non ammesso: ", TESTA.view()});
         write_line({kValidRange, max_count.view()});
         break;
-    case kMissingCount: write_line({"Manca un parametro indispensabile"}); break;
-    case kStoppedByUser: write_line({"Operazione interrotta dall'utente"}); break;
+    case kMissingCount:
+        write_line({"Manca un parametro indispensabile"});
+        break;
+    case kStoppedByUser:
+        write_line({"Operazione interrotta dall'utente"});
+        break;
     case kMarkTooLarge:
         write_line({"Valore eccessivo: ", TESTA.view()});
         write_line({kValidRange, max_mark.view()});
         break;
-    default: break;
+    default:
+        break;
     }
     platform::END_PROCESS(kExitFault);
 }

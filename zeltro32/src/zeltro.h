@@ -29,12 +29,12 @@ extern std::uint32_t I;
 
 // Fault kinds of ERR.
 enum : std::uint8_t {
-    kUnknownOption = 1,  // "Opzione sconosciuta"
-    kCountTooLarge = 2,  // count out of range or not plain decimal
-    kCountTooSmall = 3,  // count below 1
-    kMissingCount = 4,   // neither a count nor /I
-    kStoppedByUser = 5,  // Esc while feeding, or Abort at the printer prompt
-    kMarkTooLarge = 6,   // /C value above 255 or not plain decimal
+    kUnknownOption = 1, // "Opzione sconosciuta"
+    kCountTooLarge = 2, // count out of range or not plain decimal
+    kCountTooSmall = 3, // count below 1
+    kMissingCount = 4,  // neither a count nor /I
+    kStoppedByUser = 5, // Esc while feeding, or Abort at the printer prompt
+    kMarkTooLarge = 6,  // /C value above 255 or not plain decimal
 };
 
 // Examines the arguments (argument_count texts, each cut to 255 characters) and runs the

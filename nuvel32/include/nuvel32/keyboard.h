@@ -38,7 +38,7 @@ NUVEL32_API void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_
 [[nodiscard]] NUVEL32_API std::uint8_t TASTI_SPECIALI() noexcept;
 [[nodiscard]] NUVEL32_API bool SHIFT() noexcept;
 [[nodiscard]] NUVEL32_API bool ALT() noexcept;
-[[nodiscard]] NUVEL32_API bool (CTRL)() noexcept;
+[[nodiscard]] NUVEL32_API bool(CTRL)() noexcept;
 
 } // namespace nuvel32
 

@@ -50,7 +50,7 @@ NUVEL32_API void ELEVA(double base, double exponent, double& result, std::uint8_
 [[nodiscard]] NUVEL32_API bool ISINT(double x);
 
 // 1.0, -1.0, or 0.0 for zero (either sign) and not-a-number.
-[[nodiscard]] NUVEL32_API double (SIGN)(double x);
+[[nodiscard]] NUVEL32_API double(SIGN)(double x);
 
 // n! for n from 0 to 33, each partial product rounded to double; -1.0 outside that range.
 [[nodiscard]] NUVEL32_API double FACT(std::int16_t n);

@@ -91,14 +91,14 @@ NUVEL32_API void CLOSE_SCREEN();
 
 // ---- Older cell queries (fixed values but for TXTCOLOR) ---------------------------------
 
-[[nodiscard]] NUVEL32_API char CHAR_VIDEO();                                         // always the space
-[[nodiscard]] NUVEL32_API char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row);  // always the space
-[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLOR();                                   // text colour of the cursor cell
-[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-[[nodiscard]] NUVEL32_API std::uint8_t BACKCOLOR();                                  // always 0
+[[nodiscard]] NUVEL32_API char CHAR_VIDEO();                                        // always the space
+[[nodiscard]] NUVEL32_API char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row); // always the space
+[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLOR();                                  // text colour of the cursor cell
+[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row);  // always 0
+[[nodiscard]] NUVEL32_API std::uint8_t BACKCOLOR();                                        // always 0
 [[nodiscard]] NUVEL32_API std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-[[nodiscard]] NUVEL32_API bool LAMP();                                               // always false
-[[nodiscard]] NUVEL32_API bool LAMPXY(std::uint8_t column, std::uint8_t row);        // always false
+[[nodiscard]] NUVEL32_API bool LAMP();                                                     // always false
+[[nodiscard]] NUVEL32_API bool LAMPXY(std::uint8_t column, std::uint8_t row);              // always false
 
 // ---- Text output -----------------------------------------------------------------------
 // Text is laid into cells, not printed: every byte (CR, LF, tab, bell included) becomes
@@ -119,11 +119,11 @@ NUVEL32_API void OUTTEXT(TextView text);
 //   text colour: 0..15 sets it, 16 and above leave it.
 // 255 in all three leaves the attributes as they are.
 NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
-               std::uint16_t background, std::uint16_t text_colour, std::uint16_t count);
+                           std::uint16_t background, std::uint16_t text_colour, std::uint16_t count);
 NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView text, std::uint16_t blink,
-               std::uint16_t background, std::uint16_t text_colour);
+                           std::uint16_t background, std::uint16_t text_colour);
 NUVEL32_API void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
-             std::uint16_t count);
+                         std::uint16_t count);
 NUVEL32_API void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
 
 // ---- Reading ---------------------------------------------------------------------------
@@ -152,31 +152,31 @@ NUVEL32_API void MOVECURSOR(std::int16_t distance);
 // previous repetition ended), every cell written with the selectors of the coloured
 // OUTTEXTXY; stops when the rectangle is full. Selectors above 255 count as 255.
 NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
-                std::uint16_t count);
+                            TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
+                            std::uint16_t count);
 NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+                            TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
 NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text, std::uint16_t count);
+                            TextView text, std::uint16_t count);
 NUVEL32_API void WINDOWSSTR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                TextView text);
+                            TextView text);
 
 // Set the text colour, the background or the blink bit of up to count cells of the
 // rectangle. The colour (capped at 255) goes into the colour arithmetic above as it is:
 // 255 does not mean "unchanged".
 NUVEL32_API void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                      std::uint16_t colour, std::uint16_t count);
+                                  std::uint16_t colour, std::uint16_t count);
 NUVEL32_API void WINDOWSTEXTCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                      std::uint16_t colour);
+                                  std::uint16_t colour);
 NUVEL32_API void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                      std::uint16_t colour, std::uint16_t count);
+                                  std::uint16_t colour, std::uint16_t count);
 NUVEL32_API void WINDOWSBACKCOLOR(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                      std::uint16_t colour);
+                                  std::uint16_t colour);
 NUVEL32_API void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                    std::uint16_t count);
+                                std::uint16_t count);
 NUVEL32_API void WINDOWSBLINKON(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
 NUVEL32_API void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                     std::uint16_t count);
+                                 std::uint16_t count);
 NUVEL32_API void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
 
 } // namespace nuvel32

@@ -75,7 +75,7 @@ public:
 
     constexpr ShortString() noexcept = default;
     constexpr ShortString(const char* text) noexcept { assign(detail::view_of(text)); } // NOLINT: implicit by design
-    constexpr ShortString(std::string_view text) noexcept { assign(text); } // NOLINT
+    constexpr ShortString(std::string_view text) noexcept { assign(text); }             // NOLINT
     template <detail::StandardText T>
     constexpr ShortString(const T& text) noexcept(noexcept(detail::view_of(text))) { // NOLINT
         assign(detail::view_of(text));
@@ -107,9 +107,7 @@ public:
 
     // Sets the length; new characters (when growing) are whatever the buffer held, so
     // callers that grow write them next. The length is cut to 255.
-    constexpr void resize(std::size_t n) noexcept {
-        length_ = static_cast<std::uint8_t>(std::min(n, kMaxLength));
-    }
+    constexpr void resize(std::size_t n) noexcept { length_ = static_cast<std::uint8_t>(std::min(n, kMaxLength)); }
     constexpr void clear() noexcept { length_ = 0; }
 
     // Appends, cutting the result at 255 characters.
@@ -172,8 +170,8 @@ public:
         return a.view() <=> b.view();
     }
     template <detail::OtherText T>
-    friend constexpr std::strong_ordering operator<=>(const ShortString& a, const T& b) noexcept(
-        noexcept(detail::view_of(b))) {
+    friend constexpr std::strong_ordering operator<=>(const ShortString& a,
+                                                      const T& b) noexcept(noexcept(detail::view_of(b))) {
         return a.view() <=> detail::view_of(b);
     }
 
@@ -199,7 +197,8 @@ public:
 
     // Writes the characters as they are (zero bytes included), honouring the stream's width.
     template <typename Traits>
-    friend std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Traits>& out, const ShortString& text) {
+    friend std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Traits>& out,
+                                                        const ShortString& text) {
         return out << text.view();
     }
 
@@ -225,7 +224,7 @@ public:
 
     constexpr TextView() noexcept = default;
     constexpr TextView(const char* text) noexcept : TextView(detail::view_of(text)) {} // NOLINT: implicit by design
-    constexpr TextView(std::string_view text) noexcept // NOLINT
+    constexpr TextView(std::string_view text) noexcept                                 // NOLINT
         : chars_(text.data()), length_(std::min(text.size(), kMaxLength)) {}
     template <detail::StandardText T>
     constexpr TextView(const T& text) noexcept(noexcept(detail::view_of(text))) // NOLINT

@@ -64,12 +64,14 @@ NUVEL32_API void TESTA_CODA(TextView text, TextView separators, ShortString& hea
 // replacement; overlapping occurrences count. The text comes back unchanged when n is 0,
 // when the pattern is empty, or when there are fewer than n occurrences. The result is cut
 // to 255 characters.
-[[nodiscard]] NUVEL32_API ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement,
+                                                    TextView text) noexcept;
 
 // The same, counting from the right. An empty pattern stands just past the end of the
 // text, so for n of 1 or more the replacement is appended once (a 255-character text comes
 // back unchanged).
-[[nodiscard]] NUVEL32_API ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept;
+[[nodiscard]] NUVEL32_API ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement,
+                                                    TextView text) noexcept;
 
 // At most count characters of the text that end at 1-based position, in their order.
 // Empty when position is below 1 or past the end, or count is below 1.

@@ -23,8 +23,8 @@ namespace platform {
 
 void CONSOLE_WRITE(std::string_view text);
 void CONSOLE_WRITE(char c);
-void CONSOLE_WRITE(std::int32_t number); // decimal, "-" before negatives, no padding
-void CONSOLE_LINE_END();                  // CR LF: column 1 of the next row
+void CONSOLE_WRITE(std::int32_t number);     // decimal, "-" before negatives, no padding
+void CONSOLE_LINE_END();                     // CR LF: column 1 of the next row
 void CONSOLE_WRITELN(std::string_view text); // text, then the line end, as one statement
 
 // The console cursor, 1-based, over the whole console buffer (not limited to 255).

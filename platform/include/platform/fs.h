@@ -63,10 +63,10 @@ bool MAKE_DIRECTORY(std::string_view path);
 // ---- Attributes ------------------------------------------------------------------------
 
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
-inline constexpr std::uint32_t kAttrHidden = 0x02;     // the name begins with a dot
-inline constexpr std::uint32_t kAttrSystem = 0x04;     // a device, FIFO or socket
+inline constexpr std::uint32_t kAttrHidden = 0x02; // the name begins with a dot
+inline constexpr std::uint32_t kAttrSystem = 0x04; // a device, FIFO or socket
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
-inline constexpr std::uint32_t kAttrArchive = 0x20;    // a regular file
+inline constexpr std::uint32_t kAttrArchive = 0x20;       // a regular file
 inline constexpr std::uint32_t kAttrReparsePoint = 0x400; // a symbolic link
 
 // The attribute bits of the file or directory that path names (a link is followed, so a
@@ -104,8 +104,7 @@ struct DirectorySearch {
 // entries are always reported. Symbolic links are reported as links (kAttrReparsePoint,
 // never with the directory bit, the size of the file they lead to or 0): a search never
 // leads into a linked directory. Names are matched byte for byte, letter case included.
-bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search,
-                DirectoryEntry& entry);
+bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search, DirectoryEntry& entry);
 // The next matching entry; false when there is none left.
 bool FIND_NEXT(DirectorySearch& search, DirectoryEntry& entry);
 // Ends the search; harmless on a search that found nothing or was already ended.

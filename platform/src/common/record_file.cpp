@@ -18,12 +18,12 @@ constexpr std::uint32_t kBlockRecords = 128;
 
 struct RecordFile {
     record_io::NativeFile file = 0;
-    bool failed = false;           // a write the file refused: every later call fails
-    std::uint32_t position = 0;    // in records
-    std::uint32_t on_disk = 0;     // records [0, on_disk) are in the file
-    std::uint32_t held = 0;        // records [on_disk, on_disk + held) are in `pending`
+    bool failed = false;        // a write the file refused: every later call fails
+    std::uint32_t position = 0; // in records
+    std::uint32_t on_disk = 0;  // records [0, on_disk) are in the file
+    std::uint32_t held = 0;     // records [on_disk, on_disk + held) are in `pending`
     std::uint32_t cached_first = 0;
-    std::uint32_t cached = 0;      // records [cached_first, cached_first + cached) in `cache`
+    std::uint32_t cached = 0; // records [cached_first, cached_first + cached) in `cache`
     unsigned char pending[kBlockRecords * kRecordSize];
     unsigned char cache[kBlockRecords * kRecordSize];
 

@@ -64,8 +64,7 @@ std::size_t write_within(int fd, const char* data, std::size_t size, int limit_m
         }
         const int left = static_cast<int>(deadline - now);
         pollfd p{fd, POLLOUT, 0};
-        const int ready = ready_but_full ? ::poll(nullptr, 0, std::min(left, kBusyDeviceRetryMs))
-                                         : ::poll(&p, 1, left);
+        const int ready = ready_but_full ? ::poll(nullptr, 0, std::min(left, kBusyDeviceRetryMs)) : ::poll(&p, 1, left);
         ready_but_full = ready > 0;
     }
     return written;

@@ -18,13 +18,9 @@ std::size_t write_prefix(int fd, const char* data, std::size_t size);
 std::size_t write_within(int fd, const char* data, std::size_t size, int limit_ms);
 
 // Writes every byte as write_prefix does; false when an error left some unwritten.
-inline bool write_fully(int fd, const char* data, std::size_t size) {
-    return write_prefix(fd, data, size) == size;
-}
+inline bool write_fully(int fd, const char* data, std::size_t size) { return write_prefix(fd, data, size) == size; }
 
-inline bool write_fully(int fd, std::string_view bytes) {
-    return write_fully(fd, bytes.data(), bytes.size());
-}
+inline bool write_fully(int fd, std::string_view bytes) { return write_fully(fd, bytes.data(), bytes.size()); }
 
 } // namespace platform
 

@@ -32,12 +32,9 @@ inline bool is_hidden_name(std::string_view name) {
 // The attribute bits of an entry whose own status (a link's target for a link) is st.
 inline std::uint32_t attributes_of(const struct stat& st, std::string_view name) {
     std::uint32_t attributes = 0;
-    if (S_ISDIR(st.st_mode))
-        attributes |= 0x10;
-    else if (S_ISREG(st.st_mode))
-        attributes |= 0x20;
-    else
-        attributes |= 0x04;
+    if (S_ISDIR(st.st_mode)) attributes |= 0x10;
+    else if (S_ISREG(st.st_mode)) attributes |= 0x20;
+    else attributes |= 0x04;
     if ((st.st_mode & S_IWUSR) == 0) attributes |= 0x01;
     if (is_hidden_name(name)) attributes |= 0x02;
     return attributes;

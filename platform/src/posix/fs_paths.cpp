@@ -104,9 +104,7 @@ bool REMEMBER_DIRECTORY(SavedDirectory& saved) {
     return saved.handle >= 0;
 }
 
-bool RETURN_TO_DIRECTORY(const SavedDirectory& saved) {
-    return saved.handle >= 0 && fchdir(saved.handle) == 0;
-}
+bool RETURN_TO_DIRECTORY(const SavedDirectory& saved) { return saved.handle >= 0 && fchdir(saved.handle) == 0; }
 
 void FORGET_DIRECTORY(SavedDirectory& saved) {
     if (saved.handle >= 0) close(saved.handle);

@@ -59,8 +59,7 @@ void set_name(DirectoryEntry& entry, std::string_view name) {
 
 // Fills entry from an entry's own status (own) and, for a link, from what it leads to.
 // Returns false when the entry is not of the kinds asked for.
-bool describe(DirectoryEntry& entry, const struct stat& own, const struct stat* target,
-              SearchKinds kinds) {
+bool describe(DirectoryEntry& entry, const struct stat& own, const struct stat* target, SearchKinds kinds) {
     std::string_view name = entry.view();
     if (S_ISLNK(own.st_mode)) {
         bool leads_to_file = target != nullptr && !S_ISDIR(target->st_mode);
@@ -104,8 +103,7 @@ bool next_from_stream(DirectorySearch& search, DirectoryEntry& entry) {
 }
 
 // A pattern without wildcards names one entry: ask for it directly.
-bool find_single(std::string_view pattern, std::string_view name, SearchKinds kinds,
-                 DirectoryEntry& entry) {
+bool find_single(std::string_view pattern, std::string_view name, SearchKinds kinds, DirectoryEntry& entry) {
     std::string native;
     if (!NATIVE_PATH(pattern, native) || native.empty()) return false;
     struct stat own {};
@@ -118,8 +116,7 @@ bool find_single(std::string_view pattern, std::string_view name, SearchKinds ki
 
 } // namespace
 
-bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search,
-                DirectoryEntry& entry) {
+bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search, DirectoryEntry& entry) {
     FIND_END(search);
     search.kinds = kinds;
     const std::size_t split = directory_part_length(pattern);

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kEscTimeoutMs = 50;   // a lone Esc: nothing more within this time
+constexpr int kEscTimeoutMs = 50; // a lone Esc: nothing more within this time
 constexpr int kLongestEscTimeoutMs = 60000;
 constexpr std::size_t kInputCapacity = 256;
 constexpr std::uint8_t kShiftedF3Row = 1; // CSI 1;m R is F3 with a modifier, not a report

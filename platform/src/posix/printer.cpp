@@ -51,19 +51,19 @@ struct ErrorStatus {
 };
 
 constexpr std::array<ErrorStatus, 13> kOpenErrors = {{
-    {ENOENT, 2},       // File not found
-    {ENOTDIR, 2},      //
-    {ENAMETOOLONG, 3}, // Invalid filename
-    {EMFILE, 4},       // Too many open files
-    {ENFILE, 4},       //
-    {EACCES, 5},       // Access denied
-    {EPERM, 5},        //
-    {EISDIR, 5},       //
-    {EBUSY, 5},        //
-    {EROFS, 150},      // write protected
+    {ENOENT, 2},              // File not found
+    {ENOTDIR, 2},             //
+    {ENAMETOOLONG, 3},        // Invalid filename
+    {EMFILE, 4},              // Too many open files
+    {ENFILE, 4},              //
+    {EACCES, 5},              // Access denied
+    {EPERM, 5},               //
+    {EISDIR, 5},              //
+    {EBUSY, 5},               //
+    {EROFS, 150},             // write protected
     {ENXIO, kDeviceNotReady}, // device not ready (also a FIFO with no reader)
     {ENODEV, kDeviceNotReady},
-    {EIO, 162},        // general failure
+    {EIO, 162}, // general failure
 }};
 constexpr std::uint16_t kOtherOpenError = 5;
 
@@ -192,8 +192,7 @@ bool is_device(int fd) {
     if (::fstat(fd, &info) != 0) {
         return false;
     }
-    return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||
-           ::isatty(fd) != 0;
+    return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ::isatty(fd) != 0;
 }
 
 // A FIFO opened without blocking fails with ENXIO while no one reads it: wait a little for a
@@ -342,12 +341,15 @@ std::uint16_t printer_open_prn() {
     g_tried = name;
     const PrinterAddress address = parse_printer_address(name);
     switch (address.form) {
-    case PrinterForm::socket: return open_network(address);
-    case PrinterForm::cups: return open_cups(address);
+    case PrinterForm::socket:
+        return open_network(address);
+    case PrinterForm::cups:
+        return open_cups(address);
     case PrinterForm::malformed:
         g_reason = "not a printer name of the form socket://HOST[:PORT] or cups:QUEUE";
         return kInvalidName;
-    case PrinterForm::path: break;
+    case PrinterForm::path:
+        break;
     }
     return printer_open(name, true);
 }
@@ -418,10 +420,16 @@ void PRINTER_LINE(char c) {
     }
     const char line[kLineSize] = {c, kCarriageReturn, kLineFeed};
     switch (g_channel) {
-    case Channel::closed: set_io_status(kNotOpen); break;
-    case Channel::file: buffer_line(line, sizeof line); break;
+    case Channel::closed:
+        set_io_status(kNotOpen);
+        break;
+    case Channel::file:
+        buffer_line(line, sizeof line);
+        break;
     case Channel::device:
-    case Channel::network: hand_over_line(line, sizeof line); break;
+    case Channel::network:
+        hand_over_line(line, sizeof line);
+        break;
     case Channel::cups:
         if (!cups_job_write(line, sizeof line)) set_io_status(kWriteFailed);
         break;

@@ -25,8 +25,7 @@ constexpr int kSendBuffer = 16384;
 // Connects one address, waiting until the deadline at most. Returns the descriptor, or -1
 // with errno set (ETIMEDOUT when the time ran out).
 int connect_address(const addrinfo& address, std::int64_t deadline) {
-    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                            address.ai_protocol);
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
     if (fd < 0) {
         return -1;
     }
@@ -84,8 +83,8 @@ std::uint16_t status_of_connect_error(int error) {
 
 } // namespace
 
-int connect_printer_socket(const std::string& host, const std::string& port, int limit_ms,
-                           std::uint16_t& status, std::string& reason) {
+int connect_printer_socket(const std::string& host, const std::string& port, int limit_ms, std::uint16_t& status,
+                           std::string& reason) {
     const std::int64_t deadline = terminal::now_ms() + limit_ms;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

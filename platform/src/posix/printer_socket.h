@@ -12,8 +12,8 @@ namespace platform {
 // with the I/O status in `status` and the reason in words in `reason`. A host name that
 // cannot be looked up gives 2; a printer that refuses, cannot be reached or does not
 // answer in time gives 152 (device not ready); other errors map as open errors do.
-int connect_printer_socket(const std::string& host, const std::string& port, int limit_ms,
-                           std::uint16_t& status, std::string& reason);
+int connect_printer_socket(const std::string& host, const std::string& port, int limit_ms, std::uint16_t& status,
+                           std::string& reason);
 
 } // namespace platform
 

@@ -40,9 +40,7 @@ std::string g_output;
 std::uint32_t g_window_columns = 0;
 std::uint32_t g_window_rows = 0;
 
-ScreenGeometry geometry() {
-    return {g_screen.columns, g_screen.rows, CONSOLE_COLUMNS(), CONSOLE_ROWS()};
-}
+ScreenGeometry geometry() { return {g_screen.columns, g_screen.rows, CONSOLE_COLUMNS(), CONSOLE_ROWS()}; }
 
 // Sends the bytes of one refresh; the console learns that the cursor moved. Without a
 // terminal nothing is sent: the screen lives off-screen.
@@ -59,8 +57,8 @@ void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_vi
     g_window_columns = window.window_columns;
     g_window_rows = window.window_rows;
     g_output.assign(prefix);
-    encode_refresh(window, g_screen.cells.data(), shown.data(), send_all, g_screen.cursor_column,
-                   g_screen.cursor_row, g_output);
+    encode_refresh(window, g_screen.cells.data(), shown.data(), send_all, g_screen.cursor_column, g_screen.cursor_row,
+                   g_output);
     send(g_output);
     g_screen.shown = g_screen.cells;
 }
@@ -98,17 +96,13 @@ void CLOSE_SCREEN() {
 std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
 std::uint16_t SCREEN_ROWS() { return g_screen.rows; }
 
-std::uint16_t SCREEN_CELLS(std::uint16_t index) {
-    return index < g_screen.cells.size() ? g_screen.cells[index] : 0;
-}
+std::uint16_t SCREEN_CELLS(std::uint16_t index) { return index < g_screen.cells.size() ? g_screen.cells[index] : 0; }
 
 void SCREEN_CELLS(std::uint16_t index, std::uint16_t cell) {
     if (index < g_screen.cells.size()) g_screen.cells[index] = cell;
 }
 
-std::uint16_t SHOWN_CELLS(std::uint16_t index) {
-    return index < g_screen.shown.size() ? g_screen.shown[index] : 0;
-}
+std::uint16_t SHOWN_CELLS(std::uint16_t index) { return index < g_screen.shown.size() ? g_screen.shown[index] : 0; }
 
 void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell) {
     if (index < g_screen.shown.size()) g_screen.shown[index] = cell;

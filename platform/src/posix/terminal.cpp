@@ -83,8 +83,7 @@ void raw_off() {
 }
 
 termios make_raw(termios modes) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK |
-                                            BRKINT | PARMRK);
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | BRKINT | PARMRK);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
@@ -282,9 +281,7 @@ bool take_resize() {
     return true;
 }
 
-bool write_all(std::string_view bytes) {
-    return is_open() && write_fully(g_fd, bytes);
-}
+bool write_all(std::string_view bytes) { return is_open() && write_fully(g_fd, bytes); }
 
 long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
     if (g_fd < 0) {

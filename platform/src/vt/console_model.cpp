@@ -17,8 +17,7 @@ constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
 constexpr char kBell = 7;
 
-void move_terminal_cursor(ConsoleModel& model, std::string& out, std::uint32_t column,
-                          std::uint32_t row) {
+void move_terminal_cursor(ConsoleModel& model, std::string& out, std::uint32_t column, std::uint32_t row) {
     if (model.terminal_known && model.terminal_column == column && model.terminal_row == row) {
         return;
     }
@@ -85,9 +84,7 @@ void model_write(ConsoleModel& model, std::string_view bytes, std::string& out) 
     }
 }
 
-void model_finish(ConsoleModel& model, std::string& out) {
-    move_terminal_cursor(model, out, model.column, model.row);
-}
+void model_finish(ConsoleModel& model, std::string& out) { move_terminal_cursor(model, out, model.column, model.row); }
 
 bool model_place(ConsoleModel& model, std::uint32_t column, std::uint32_t row) {
     if (column == 0 || column > model.columns || row == 0 || row > model.rows) {

@@ -21,8 +21,7 @@ struct CursorQueryState {
 // every other byte is a key typed ahead. `answer` is rewritten in place to hold only the
 // typed-ahead bytes; its last `unfinished_tail` bytes are an unfinished sequence to scan again
 // once more bytes have come (none when `no_more_bytes`).
-void scan_cursor_answer(std::string& answer, bool no_more_bytes, CursorQueryState& state,
-                        std::size_t& unfinished_tail);
+void scan_cursor_answer(std::string& answer, bool no_more_bytes, CursorQueryState& state, std::size_t& unfinished_tail);
 
 } // namespace platform
 

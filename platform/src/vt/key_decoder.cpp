@@ -23,26 +23,12 @@ struct NumberedKey {
 
 // CSI <number> ~ (modifiers after a ';' are ignored).
 constexpr std::array<NumberedKey, 20> kTildeKeys = {{
-    {1, scan::kHome},
-    {2, scan::kInsert},
-    {3, scan::kDelete},
-    {4, scan::kEnd},
-    {5, scan::kPageUp},
-    {6, scan::kPageDown},
-    {7, scan::kHome}, // Home (rxvt)
-    {8, scan::kEnd}, // End (rxvt)
-    {11, scan::kF1},
-    {12, scan::kF2},
-    {13, scan::kF3},
-    {14, scan::kF4},
-    {15, scan::kF5},
-    {17, scan::kF6},
-    {18, scan::kF7},
-    {19, scan::kF8},
-    {20, scan::kF9},
-    {21, scan::kF10},
-    {23, scan::kF11},
-    {24, scan::kF12},
+    {1, scan::kHome},   {2, scan::kInsert},   {3, scan::kDelete}, {4, scan::kEnd},
+    {5, scan::kPageUp}, {6, scan::kPageDown}, {7, scan::kHome}, // Home (rxvt)
+    {8, scan::kEnd},                                            // End (rxvt)
+    {11, scan::kF1},    {12, scan::kF2},      {13, scan::kF3},    {14, scan::kF4},
+    {15, scan::kF5},    {17, scan::kF6},      {18, scan::kF7},    {19, scan::kF8},
+    {20, scan::kF9},    {21, scan::kF10},     {23, scan::kF11},   {24, scan::kF12},
 }};
 
 struct LetterKey {
@@ -78,7 +64,7 @@ constexpr std::array<LetterKey, 28> kSs3Keys = {{
     {'Q', DecodeKind::extended_key, scan::kF2},
     {'R', DecodeKind::extended_key, scan::kF3},
     {'S', DecodeKind::extended_key, scan::kF4},
-    {'M', DecodeKind::key, 13}, // keypad Enter
+    {'M', DecodeKind::key, 13},  // keypad Enter
     {'X', DecodeKind::key, '='}, // keypad =
     {'j', DecodeKind::key, '*'}, // keypad *
     {'k', DecodeKind::key, '+'}, // keypad +
@@ -164,8 +150,7 @@ Parameters parse_parameters(std::string_view text) {
     return params;
 }
 
-DecodedKey decode_csi_final(std::string_view parameter_text, bool has_intermediates, char final,
-                            std::size_t length) {
+DecodedKey decode_csi_final(std::string_view parameter_text, bool has_intermediates, char final, std::size_t length) {
     const Parameters params = parse_parameters(parameter_text);
     if (params.private_marker) {
         return make(final == 'c' ? DecodeKind::device_attributes : DecodeKind::dropped, length);
@@ -212,8 +197,7 @@ DecodedKey decode_csi(std::string_view bytes, bool no_more_bytes) {
         } else if (is_intermediate_byte(b)) {
             has_intermediates = true;
         } else if (is_final_byte(b)) {
-            return decode_csi_final(bytes.substr(2, parameters_end - 2), has_intermediates,
-                                    bytes[i], i + 1);
+            return decode_csi_final(bytes.substr(2, parameters_end - 2), has_intermediates, bytes[i], i + 1);
         } else {
             return make(DecodeKind::dropped, i); // broken off by a byte that cannot be in it
         }
@@ -228,12 +212,10 @@ DecodedKey decode_csi(std::string_view bytes, bool no_more_bytes) {
 // ESC O ...: `bytes` starts with the two introducer bytes.
 DecodedKey decode_ss3(std::string_view bytes, bool no_more_bytes) {
     if (bytes.size() == 2) {
-        return no_more_bytes ? make(DecodeKind::extended_key, 2, scan_code_of('O'))
-                             : make(DecodeKind::need_more, 0);
+        return no_more_bytes ? make(DecodeKind::extended_key, 2, scan_code_of('O')) : make(DecodeKind::need_more, 0);
     }
     std::size_t i = 2;
-    while (i < bytes.size() && i < kLongestSequence &&
-           ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) {
+    while (i < bytes.size() && i < kLongestSequence && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) {
         ++i; // modifiers, ignored
     }
     if (i >= kLongestSequence) {

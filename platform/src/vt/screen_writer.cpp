@@ -15,8 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kDefaultPen = -1;       // the terminal's default rendition
-constexpr std::uint32_t kMaxGap = 12; // longer gaps are always cheaper to jump over
+constexpr int kDefaultPen = -1;                // the terminal's default rendition
+constexpr std::uint32_t kMaxGap = 12;          // longer gaps are always cheaper to jump over
 constexpr std::uint32_t kMaxRepeatedMoves = 4; // LF or BS repeated at most this often
 
 // ANSI colour number of each PC palette colour (black, blue, green, cyan, red, magenta,

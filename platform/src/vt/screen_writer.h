@@ -28,9 +28,9 @@
 namespace platform {
 
 struct ScreenGeometry {
-    std::uint32_t columns;          // the screen's width and height in cells
+    std::uint32_t columns; // the screen's width and height in cells
     std::uint32_t rows;
-    std::uint32_t window_columns;   // the terminal window; cells outside it are not sent
+    std::uint32_t window_columns; // the terminal window; cells outside it are not sent
     std::uint32_t window_rows;
 };
 

@@ -40,7 +40,7 @@ struct Console {
     std::uint32_t rows = 0;
     std::uint32_t column = 1; // the console cursor, 1-based
     std::uint32_t row = 1;
-    WORD attribute = 0;       // every cell is written with the start-up attribute
+    WORD attribute = 0; // every cell is written with the start-up attribute
     // Cells placed since the last hand-over: a run from run_column on the cursor's row.
     std::vector<CHAR_INFO> run;
     std::uint32_t run_column = 1;
@@ -50,8 +50,7 @@ Console g_console;
 
 [[noreturn]] void fail_without_console(std::string_view message) {
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()), &written,
-              nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
     std::exit(kNoConsoleExitCode);
 }
 
@@ -156,9 +155,7 @@ void place_characters(std::string_view bytes) {
     }
 }
 
-void set_console_cursor() {
-    SetConsoleCursorPosition(g_console.output, position(g_console.column, g_console.row));
-}
+void set_console_cursor() { SetConsoleCursorPosition(g_console.output, position(g_console.column, g_console.row)); }
 
 // One write statement: the characters placed by the console rules, then the cursor set once.
 // A status that is still set afterwards ends the process with the failure report.

@@ -76,9 +76,8 @@ std::string CURRENT_DIRECTORY() {
 
 std::string DRIVE_DIRECTORY(char letter) {
     const char drive[] = {upper_ascii(letter), ':', '\0'};
-    std::string directory = text_of([&](DWORD size, char* buffer) {
-        return GetFullPathNameA(drive, size, buffer, nullptr);
-    });
+    std::string directory =
+        text_of([&](DWORD size, char* buffer) { return GetFullPathNameA(drive, size, buffer, nullptr); });
     if (directory.empty()) return std::string(drive) + "\\";
     // Only a root keeps its closing backslash; Wine adds one to any folder.
     if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();

@@ -38,8 +38,8 @@ bool transfer_all(Transfer transfer, NativeFile file, Bytes* bytes, std::size_t 
 } // namespace
 
 bool create(const std::string& native, NativeFile& file) {
-    HANDLE handle = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     file = reinterpret_cast<NativeFile>(handle);
     return true;

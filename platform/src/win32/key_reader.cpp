@@ -27,8 +27,8 @@ HANDLE input_handle() {
         g_reader.bound = true;
         HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
         if (!is_console_handle(input)) {
-            input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+            input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
         }
         g_reader.input = input;
     }

@@ -109,8 +109,7 @@ TranslatedKey translate_press(KeyTranslatorState& state, const KeyEvent& event) 
         return extended(event);
     }
     const bool keypad_enter = event.virtual_key == kVkReturn;
-    if ((event.control_state & kLeftAltPressed) != 0 ||
-        ((event.control_state & kEnhancedKey) != 0 && !keypad_enter)) {
+    if ((event.control_state & kLeftAltPressed) != 0 || ((event.control_state & kEnhancedKey) != 0 && !keypad_enter)) {
         return extended(event);
     }
     return plain(event.character);

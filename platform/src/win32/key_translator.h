@@ -23,10 +23,10 @@ inline constexpr std::uint32_t kEnhancedKey = 0x0100;
 // The fields of a key-event record that the translation reads.
 struct KeyEvent {
     bool key_down = true;
-    std::uint16_t virtual_key = 0;    // wVirtualKeyCode
-    std::uint16_t scan_code = 0;      // wVirtualScanCode
-    unsigned char character = 0;      // uChar.AsciiChar
-    std::uint32_t control_state = 0;  // dwControlKeyState
+    std::uint16_t virtual_key = 0;   // wVirtualKeyCode
+    std::uint16_t scan_code = 0;     // wVirtualScanCode
+    unsigned char character = 0;     // uChar.AsciiChar
+    std::uint32_t control_state = 0; // dwControlKeyState
 };
 
 // What one event gives: nothing, a plain key code, or an extended key (read as 0, then

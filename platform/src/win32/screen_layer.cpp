@@ -50,9 +50,7 @@ void send_run(std::uint32_t row, std::uint32_t first, std::uint32_t count) {
     WriteConsoleOutputA(console_output(), g_run.data(), COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &area);
 }
 
-bool differs(std::uint32_t index, bool send_all) {
-    return send_all || g_screen.cells[index] != g_screen.shown[index];
-}
+bool differs(std::uint32_t index, bool send_all) { return send_all || g_screen.cells[index] != g_screen.shown[index]; }
 
 // Sends the changed cells of one row, in runs.
 void send_row(std::uint32_t row, bool send_all) {
@@ -100,8 +98,8 @@ void OPEN_SCREEN() {
     // The console cursor, as seen from the window's corner and kept on the screen.
     const std::uint32_t column = CURSOR_COLUMN() - 1;
     const std::uint32_t row = CURSOR_ROW() - 1;
-    g_screen.cursor_column = static_cast<std::uint16_t>(
-        std::clamp<std::int64_t>(std::int64_t{column} - g_screen.origin.X, 0, columns - 1));
+    g_screen.cursor_column =
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{column} - g_screen.origin.X, 0, columns - 1));
     g_screen.cursor_row =
         static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{row} - g_screen.origin.Y, 0, rows - 1));
     REFRESH_SCREEN(true);
@@ -119,17 +117,13 @@ void CLOSE_SCREEN() { g_screen = Screen{}; }
 std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
 std::uint16_t SCREEN_ROWS() { return g_screen.rows; }
 
-std::uint16_t SCREEN_CELLS(std::uint16_t index) {
-    return index < g_screen.cells.size() ? g_screen.cells[index] : 0;
-}
+std::uint16_t SCREEN_CELLS(std::uint16_t index) { return index < g_screen.cells.size() ? g_screen.cells[index] : 0; }
 
 void SCREEN_CELLS(std::uint16_t index, std::uint16_t cell) {
     if (index < g_screen.cells.size()) g_screen.cells[index] = cell;
 }
 
-std::uint16_t SHOWN_CELLS(std::uint16_t index) {
-    return index < g_screen.shown.size() ? g_screen.shown[index] : 0;
-}
+std::uint16_t SHOWN_CELLS(std::uint16_t index) { return index < g_screen.shown.size() ? g_screen.shown[index] : 0; }
 
 void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell) {
     if (index < g_screen.shown.size()) g_screen.shown[index] = cell;

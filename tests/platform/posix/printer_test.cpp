@@ -308,9 +308,8 @@ TEST(PrinterStatus, OpenErrorsMapToStatusCodes) {
         std::uint16_t status;
     };
     const Row rows[] = {
-        {ENOENT, 2}, {ENOTDIR, 2}, {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},
-        {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},       {EBUSY, 5},   {EROFS, 150},
-        {ENXIO, 152}, {ENODEV, 152}, {EIO, 162},      {EINVAL, 5},  {ELOOP, 5},
+        {ENOENT, 2}, {ENOTDIR, 2}, {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EISDIR, 5},
+        {EBUSY, 5},  {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152}, {EIO, 162},  {EINVAL, 5}, {ELOOP, 5},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(status_of_open_error(row.error), row.status) << row.error;

@@ -32,8 +32,8 @@ struct TerminalScript {
     std::string cursor_report = "\x1b[5;1R";
     std::vector<std::pair<int, std::string>> keys; // (pause in ms before, bytes)
     bool controlling_terminal = true;
-    std::string wait_for_output;  // the keys (and the resize) wait until this has been written
-    int resize_to_columns = 0; // when not 0, the window takes this size before the first key
+    std::string wait_for_output; // the keys (and the resize) wait until this has been written
+    int resize_to_columns = 0;   // when not 0, the window takes this size before the first key
     int resize_to_rows = 0;
 };
 
@@ -177,8 +177,7 @@ TEST_F(ProcessOnTerminal, OutputStartsAtTheReportedPositionAndModesComeBack) {
 TEST_F(ProcessOnTerminal, KeysIncludingTypedAheadAndExtended) {
     TerminalScript script;
     script.typed_before_answer = "z";
-    script.keys = {{50, "a"}, {50, "\x1bOP"}, {50, "\x1b"}, {200, "\n"}, {50, "\x1bx"},
-                   {50, "\xC3\xA9"}, {50, "q"}};
+    script.keys = {{50, "a"}, {50, "\x1bOP"}, {50, "\x1b"}, {200, "\n"}, {50, "\x1bx"}, {50, "\xC3\xA9"}, {50, "q"}};
     const RunResult run = run_on_terminal(script, echo_keys_until_q);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.row(5), "122 97 0+59 27 13 0+45 130 113");
@@ -217,7 +216,7 @@ TEST_F(ProcessOnTerminal, WindowSizeFollowsTheTerminal) {
 
 TEST_F(ProcessOnTerminal, NoPositionReportStartsOnTheLastRowAndALateOneIsSwallowed) {
     TerminalScript script;
-    script.answer_delay_ms = 800; // after the layer stopped waiting
+    script.answer_delay_ms = 800;       // after the layer stopped waiting
     script.cursor_report = "\x1b[1;5R"; // would read as a shifted F3 if not swallowed
     script.keys = {{50, "k"}, {50, "q"}};
     const RunResult run = run_on_terminal(script, echo_keys_until_q);

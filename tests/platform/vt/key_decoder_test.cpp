@@ -73,8 +73,14 @@ const std::vector<KeyCase> kKeyCases = {
     {"esc esc", "\x1b\x1b", {27, 27}},
     {"alt+x", "\x1bx", {0, 45}},
     {"alt+shift+x", "\x1bX", {0, 45}},
-    {"alt+1", "\x1b" "1", {0, 2}},
-    {"alt+0", "\x1b" "0", {0, 11}},
+    {"alt+1",
+     "\x1b"
+     "1",
+     {0, 2}},
+    {"alt+0",
+     "\x1b"
+     "0",
+     {0, 11}},
     {"alt+o alone", "\x1bO", {0, 24}},
     {"esc then space", "\x1b ", {27, ' '}},
     {"esc then up", "\x1b\x1b[A", {27, 0, 72}},
@@ -131,7 +137,9 @@ const std::vector<KeyCase> kKeyCases = {
     {"broken at the end", "\x1b[1;5", {}},
     {"linux form broken", "\x1b[[", {}},
     {"csi alone at the end", "\x1b[", {}},
-    {"endless parameters", "\x1b[" + std::string(40, '1') + "~a", {'1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '~', 'a'}},
+    {"endless parameters",
+     "\x1b[" + std::string(40, '1') + "~a",
+     {'1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '~', 'a'}},
     // Replies to the start-up queries
     {"device attributes reply", "\x1b[?64;1;2cq", {'q'}},
     {"cursor report", "\x1b[12;40R", {-1012}},

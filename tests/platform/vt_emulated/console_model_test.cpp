@@ -15,8 +15,7 @@ namespace {
 // the cursor at `column`, `row`.
 class ConsoleOnTerminal {
 public:
-    ConsoleOnTerminal(std::uint32_t columns, std::uint32_t rows, std::uint32_t column = 1,
-                      std::uint32_t row = 1)
+    ConsoleOnTerminal(std::uint32_t columns, std::uint32_t rows, std::uint32_t column = 1, std::uint32_t row = 1)
         : terminal_(static_cast<int>(rows), static_cast<int>(columns)) {
         model_.columns = columns;
         model_.rows = rows;
@@ -55,14 +54,14 @@ TEST(ConsoleModel, TextAndCursorMoves) {
     EXPECT_EQ(console.row_text(2), "  hello");
     EXPECT_EQ(console.model().column, 8U);
 
-    console.write("\rab");           // 13: back to column 1
+    console.write("\rab"); // 13: back to column 1
     EXPECT_EQ(console.row_text(2), "abhello");
-    console.write("\n");             // 10: down a row, same column
+    console.write("\n"); // 10: down a row, same column
     EXPECT_EQ(console.model().column, 3U);
     EXPECT_EQ(console.model().row, 3U);
-    console.write("x\b\by");         // 8: back a column each
+    console.write("x\b\by"); // 8: back a column each
     EXPECT_EQ(console.row_text(3), " yx");
-    console.write("\r\b\a");         // 8 in column 1 and 7 do nothing
+    console.write("\r\b\a"); // 8 in column 1 and 7 do nothing
     EXPECT_EQ(console.model().column, 1U);
     EXPECT_EQ(console.model().row, 3U);
 }

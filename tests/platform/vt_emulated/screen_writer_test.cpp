@@ -24,8 +24,8 @@ struct Layout {
 };
 
 std::string name_of(const Layout& l) {
-    return std::to_string(l.columns) + "x" + std::to_string(l.rows) + "_in_" + std::to_string(l.window_columns) +
-           "x" + std::to_string(l.window_rows);
+    return std::to_string(l.columns) + "x" + std::to_string(l.rows) + "_in_" + std::to_string(l.window_columns) + "x" +
+           std::to_string(l.window_rows);
 }
 
 class ScreenWriter : public ::testing::TestWithParam<Layout> {
@@ -33,8 +33,8 @@ protected:
     void SetUp() override {
         const Layout& l = GetParam();
         geometry_ = {l.columns, l.rows, l.window_columns, l.window_rows};
-        emulator_ = std::make_unique<support::Emulator>(static_cast<int>(l.window_rows),
-                                                        static_cast<int>(l.window_columns));
+        emulator_ =
+            std::make_unique<support::Emulator>(static_cast<int>(l.window_rows), static_cast<int>(l.window_columns));
         emulator_->feed("\x1b[?7l"); // raw mode with autowrap off, as the console leaves it
         cells_.assign(l.columns * l.rows, kBlank);
         shown_ = cells_;
@@ -44,8 +44,7 @@ protected:
     // Encodes a refresh, feeds it to the emulator and returns the bytes.
     std::string refresh(bool send_all = false) {
         std::string bytes;
-        platform::encode_refresh(geometry_, cells_.data(), shown_.data(), send_all, cursor_column_, cursor_row_,
-                                 bytes);
+        platform::encode_refresh(geometry_, cells_.data(), shown_.data(), send_all, cursor_column_, cursor_row_, bytes);
         emulator_->feed(bytes);
         shown_ = cells_;
         return bytes;
@@ -180,8 +179,8 @@ TEST(ScreenWriterBytes, ShortGapsAreSentAgainLongGapsJumpedOver) {
     const platform::ScreenGeometry g{80, 25, 80, 25};
     std::vector<std::uint16_t> shown(2000, kBlank), cells = shown;
     cells[100] = 0x0700 | 'x';
-    cells[102] = 0x0700 | 'y';  // one blank between: cheaper to send the blank again
-    cells[140] = 0x0700 | 'z';  // 37 blanks between: a move
+    cells[102] = 0x0700 | 'y'; // one blank between: cheaper to send the blank again
+    cells[140] = 0x0700 | 'z'; // 37 blanks between: a move
     std::string bytes;
     platform::encode_refresh(g, cells.data(), shown.data(), false, 0, 0, bytes);
     EXPECT_EQ(parse(bytes).text, "x yz");

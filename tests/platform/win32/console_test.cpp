@@ -33,8 +33,9 @@ protected:
     }
 
     static HANDLE input() {
-        static const HANDLE handle = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                 OPEN_EXISTING, 0, nullptr);
+        static const HANDLE handle =
+            CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
         return handle;
     }
 
@@ -43,8 +44,8 @@ protected:
         std::vector<CHAR_INFO> read(count);
         SMALL_RECT area{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1),
                         static_cast<SHORT>(column - 2 + count), static_cast<SHORT>(row - 1)};
-        EXPECT_TRUE(ReadConsoleOutputA(console_output(), read.data(), COORD{static_cast<SHORT>(count), 1},
-                                       COORD{0, 0}, &area));
+        EXPECT_TRUE(
+            ReadConsoleOutputA(console_output(), read.data(), COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &area));
         std::string text;
         for (const CHAR_INFO& cell : read) text.push_back(cell.Char.AsciiChar);
         return text;
@@ -57,7 +58,8 @@ protected:
         SMALL_RECT area{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1), static_cast<SHORT>(column - 1),
                         static_cast<SHORT>(row - 1)};
         EXPECT_TRUE(ReadConsoleOutputA(console_output(), &read, COORD{1, 1}, COORD{0, 0}, &area));
-        return static_cast<std::uint16_t>((read.Attributes & 0xFF) << 8 | static_cast<unsigned char>(read.Char.AsciiChar));
+        return static_cast<std::uint16_t>((read.Attributes & 0xFF) << 8 |
+                                          static_cast<unsigned char>(read.Char.AsciiChar));
     }
 
     static WORD attribute_at(std::uint32_t column, std::uint32_t row) {
@@ -181,13 +183,15 @@ TEST_F(ConsoleTest, ALineEndOnTheLastRowScrollsTheWholeBuffer) {
 
 TEST_F(ConsoleTest, KeyEventsReadAsKeyCodes) {
     feed({
-        key(true, 'A', 30, 'a'), key(false, 'A', 30, 'a'),
-        key(true, kVkShift, 42, 0, SHIFT_PRESSED),           // a modifier alone
-        key(true, kVkF1, 59, 0), key(false, kVkF1, 59, 0),   // extended: 0, 59
-        key(true, VK_UP, 72, 0, ENHANCED_KEY),               // extended: 0, 72
-        key(true, VK_RETURN, 28, 13, ENHANCED_KEY),          // keypad Enter
+        key(true, 'A', 30, 'a'),
+        key(false, 'A', 30, 'a'),
+        key(true, kVkShift, 42, 0, SHIFT_PRESSED), // a modifier alone
+        key(true, kVkF1, 59, 0),
+        key(false, kVkF1, 59, 0),                   // extended: 0, 59
+        key(true, VK_UP, 72, 0, ENHANCED_KEY),      // extended: 0, 72
+        key(true, VK_RETURN, 28, 13, ENHANCED_KEY), // keypad Enter
         key(true, kVkEscape, 1, 27),
-        key(true, kVkMenu, 56, 0, LEFT_ALT_PRESSED),         // Alt, keypad 6 5: 65 on release
+        key(true, kVkMenu, 56, 0, LEFT_ALT_PRESSED), // Alt, keypad 6 5: 65 on release
         key(true, kVkNumpad0 + 6, 77, 0, LEFT_ALT_PRESSED),
         key(true, kVkNumpad0 + 5, 76, 0, LEFT_ALT_PRESSED),
         key(false, kVkMenu, 56, 0),
@@ -252,10 +256,9 @@ TEST_F(ConsoleTest, TheScreenLayerDrawsItsCellsAndOnlyTheChangedOnes) {
     const std::uint32_t far_column = 40;
     const char other = 'Q';
     DWORD done = 0;
-    WriteConsoleOutputCharacterA(console_output(), &other, 1,
-                                 COORD{static_cast<SHORT>(info.srWindow.Left + far_column),
-                                       static_cast<SHORT>(info.srWindow.Top + 2)},
-                                 &done);
+    WriteConsoleOutputCharacterA(
+        console_output(), &other, 1,
+        COORD{static_cast<SHORT>(info.srWindow.Left + far_column), static_cast<SHORT>(info.srWindow.Top + 2)}, &done);
     SCREEN_CELLS(index(0, 2), 0x0758);
     REFRESH_SCREEN();
     EXPECT_EQ(shown(0, 2), 0x0758);

@@ -73,8 +73,8 @@ TEST(Win32Printer, WindowsErrorNumbersMapToStatusCodes) {
         std::uint16_t status;
     };
     const std::vector<Case> cases = {
-        {2, 2},     {3, 3},     {4, 4},   {5, 5},   {18, 18}, {19, 150}, // write protected
-        {21, 152},  {31, 162},  {32, 5},  {33, 33}, {123, 123},
+        {2, 2},    {3, 3},    {4, 4},  {5, 5},   {18, 18},   {19, 150}, // write protected
+        {21, 152}, {31, 162}, {32, 5}, {33, 33}, {123, 123},
     };
     for (const Case& c : cases) EXPECT_EQ(status_of_open_error(c.error), c.status) << c.error;
 }

@@ -23,8 +23,8 @@ namespace support {
 
 // A terminal colour as the emulator holds it.
 struct Colour {
-    bool is_default = true; // the terminal's default foreground or background
-    int index = -1;         // palette index 0-255 when indexed, -1 otherwise
+    bool is_default = true;                     // the terminal's default foreground or background
+    int index = -1;                             // palette index 0-255 when indexed, -1 otherwise
     unsigned char red = 0, green = 0, blue = 0; // the colour as RGB, always filled in
 };
 

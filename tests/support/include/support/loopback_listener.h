@@ -78,8 +78,10 @@ public:
         char buffer[65536];
         while (connection_ >= 0 && std::chrono::steady_clock::now() < give_up) {
             pollfd p{connection_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
-            const int wait = quiet.count() > 0 ? static_cast<int>(std::min(quiet, left).count()) : static_cast<int>(left.count());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+            const int wait =
+                quiet.count() > 0 ? static_cast<int>(std::min(quiet, left).count()) : static_cast<int>(left.count());
             if (::poll(&p, 1, std::max(wait, 0)) <= 0) break;
             const ssize_t n = ::read(connection_, buffer, sizeof buffer);
             if (n <= 0) break;

@@ -37,23 +37,23 @@ constexpr Millis kDefaultWait{10000};
 
 // What to start, and how.
 struct SpawnOptions {
-    std::string program{};                 // a path; not searched in PATH (spawn only)
-    std::vector<std::string> args{};       // after the program's name (spawn only)
-    std::vector<std::string> env{};        // "NAME=value" entries set on top of the tests' own
-    std::vector<std::string> unset_env{};  // names removed from the environment
-    std::string stdout_path{};             // when not empty, standard output goes to this file
-    std::string cwd{};                     // when not empty, the working directory
-    std::string typed_ahead{};             // keys already in the terminal's input at the start
-    bool output_stopped = false;           // the terminal's output starts stopped (tcflow TCOOFF)
+    std::string program{};                // a path; not searched in PATH (spawn only)
+    std::vector<std::string> args{};      // after the program's name (spawn only)
+    std::vector<std::string> env{};       // "NAME=value" entries set on top of the tests' own
+    std::vector<std::string> unset_env{}; // names removed from the environment
+    std::string stdout_path{};            // when not empty, standard output goes to this file
+    std::string cwd{};                    // when not empty, the working directory
+    std::string typed_ahead{};            // keys already in the terminal's input at the start
+    bool output_stopped = false;          // the terminal's output starts stopped (tcflow TCOOFF)
     // Started as a shell with job control starts `program &`: in a process group of its own,
     // while the terminal's foreground stays with the session's leader, the job's parent.
     // The leader ends as the job does, so exit_code() and term_signal() tell the job's end.
     bool background_job = false;
-    std::string stderr_path{};             // when not empty, standard error goes to this file
-    bool controlling_terminal = true;      // false: the pseudo-terminal is not the program's
-                                           // controlling terminal (it has none)
-    bool piped_stdio = false;              // standard input and output are pipes to the test
-                                           // (program_input(), program_output()), not the terminal
+    std::string stderr_path{};        // when not empty, standard error goes to this file
+    bool controlling_terminal = true; // false: the pseudo-terminal is not the program's
+                                      // controlling terminal (it has none)
+    bool piped_stdio = false;         // standard input and output are pipes to the test
+                                      // (program_input(), program_output()), not the terminal
 };
 
 class Terminal : public Emulator {
@@ -125,9 +125,9 @@ private:
     int master_ = -1;
     int slave_ = -1;
     pid_t pid_ = -1;
-    pid_t job_pid_ = -1;     // a background job's own pid (pid_ is its leader)
-    int job_reports_ = -1;   // the job's leader reports stops here
-    int job_commands_ = -1;  // and brings the job to the foreground on a byte from here
+    pid_t job_pid_ = -1;    // a background job's own pid (pid_ is its leader)
+    int job_reports_ = -1;  // the job's leader reports stops here
+    int job_commands_ = -1; // and brings the job to the foreground on a byte from here
     int program_input_ = -1;
     int program_output_ = -1;
     bool exited_ = false;
