@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Static checks: clang-tidy (the checks in .clang-tidy) and cppcheck over every project
-# source, using the compile commands of a build folder (configured here when missing).
-# Exits non-zero on any finding.
+# Static checks: the layout of every C++ file (.clang-format), then clang-tidy (the checks in
+# .clang-tidy) and cppcheck over every project source, using the compile commands of a build
+# folder (configured here when missing). Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps "${zeltro_test_packages[@]}" clang-tidy cppcheck
+zeltro_install_deps "${zeltro_test_packages[@]}" clang-format clang-tidy cppcheck
+
+# Layout: the files as clang-format lays them out (clang-format -i FILE puts one right).
+echo "layout"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 build=build/lint
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
