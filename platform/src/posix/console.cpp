@@ -4,13 +4,13 @@
 #include "fd_write.h"
 #include "terminal.h"
 
+#include "common/console_write.h"
 #include "common/failure_report.h"
 #include "common/io_status.h"
 #include "vt/console_model.h"
 
 #include <platform/console.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::string_view kNoConsole = "No way to get the console handle\n";
 constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kNoConsoleExitCode = 1;
 // The console a program without a terminal works on: the classic console's size.
 constexpr std::uint32_t kHeadlessColumns = 80;
@@ -40,24 +39,6 @@ std::string g_output; // the terminal bytes of the current write statement
 void follow_window_size() {
     if (terminal::take_resize()) {
         model_resize(g_model, terminal::columns(), terminal::rows());
-    }
-}
-
-// One write statement: the bytes placed by the console rules, the cursor set, one write().
-// A status that is still set afterwards ends the process with the failure report.
-// Without a terminal the statement moves the model's cursor and sends nothing.
-void write_statement(std::string_view first, std::string_view second = {}) {
-    const bool shown = ensure_console();
-    if (io_status() == 0) {
-        follow_window_size();
-        g_output.clear();
-        model_write(g_model, first, g_output);
-        model_write(g_model, second, g_output);
-        model_finish(g_model, g_output);
-        if (shown) terminal::write_all(g_output);
-    }
-    if (io_status() != 0) {
-        fail_with_report(io_status());
     }
 }
 
@@ -88,6 +69,24 @@ terminal::OpenResult bind_console() {
 
 } // namespace
 
+// One write statement: the bytes placed by the console rules, the cursor set, one write().
+// A status that is still set afterwards ends the process with the failure report.
+// Without a terminal the statement moves the model's cursor and sends nothing.
+void write_statement(std::string_view first, std::string_view second) {
+    const bool shown = ensure_console();
+    if (io_status() == 0) {
+        follow_window_size();
+        g_output.clear();
+        model_write(g_model, first, g_output);
+        model_write(g_model, second, g_output);
+        model_finish(g_model, g_output);
+        if (shown) terminal::write_all(g_output);
+    }
+    if (io_status() != 0) {
+        fail_with_report(io_status());
+    }
+}
+
 void require_console() {
     switch (bind_console()) {
     case terminal::OpenResult::no_terminal:
@@ -113,20 +112,6 @@ bool ensure_console() {
 }
 
 void console_forget_terminal_cursor() { g_model.terminal_known = false; }
-
-void CONSOLE_WRITE(std::string_view text) { write_statement(text); }
-
-void CONSOLE_WRITE(char c) { write_statement(std::string_view(&c, 1)); }
-
-void CONSOLE_WRITE(std::int32_t number) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    write_statement(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-}
-
-void CONSOLE_LINE_END() { write_statement(kLineEnd); }
-
-void CONSOLE_WRITELN(std::string_view text) { write_statement(text, kLineEnd); }
 
 std::uint32_t CURSOR_COLUMN() {
     ensure_console();

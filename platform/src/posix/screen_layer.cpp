@@ -4,6 +4,8 @@
 #include "console_state.h"
 #include "terminal.h"
 
+#include "common/screen_buffer.h"
+
 #include "vt/screen_writer.h"
 #include "vt/sequences.h"
 
@@ -18,22 +20,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kMaxColumns = 132;
-// Cell indexes stay below this, so that every index and every index arithmetic of the
-// screen routines fits 16 bits.
-constexpr std::uint32_t kMaxCells = 32760;
-constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
-
-struct Screen {
-    std::uint16_t columns = 0;
-    std::uint16_t rows = 0;
-    std::vector<std::uint16_t> cells;
-    std::vector<std::uint16_t> shown;
-    std::uint16_t cursor_column = 0;
-    std::uint16_t cursor_row = 0;
-};
-
-Screen g_screen;
 std::string g_output;
 // The window size of the last refresh. After a change the terminal's picture can no longer
 // be trusted (windows reflow or clear on resize), so the next refresh sends every cell.
@@ -67,8 +53,8 @@ void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_vi
 
 void OPEN_SCREEN() {
     if (ensure_console()) terminal::enter_raw(); // again after a CLOSE_SCREEN
-    std::uint32_t columns = std::min(CONSOLE_COLUMNS(), kMaxColumns);
-    std::uint32_t rows = std::min(CONSOLE_ROWS(), kMaxCells / columns);
+    std::uint32_t columns = std::min(CONSOLE_COLUMNS(), kMaxScreenColumns);
+    std::uint32_t rows = std::min(CONSOLE_ROWS(), kMaxScreenCells / columns);
     g_screen.columns = static_cast<std::uint16_t>(columns);
     g_screen.rows = static_cast<std::uint16_t>(rows);
     g_screen.cells.assign(columns * rows, kBlankCell);
@@ -86,31 +72,11 @@ void REFRESH_SCREEN(bool send_all) {
 
 void CLOSE_SCREEN() {
     if (g_screen.cells.empty()) return;
-    g_screen = Screen{};
+    g_screen = ScreenBuffer{};
     g_window_columns = 0;
     g_window_rows = 0;
     send(std::string(vt::kDefaultRendition));
     terminal::leave_raw();
-}
-
-std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
-std::uint16_t SCREEN_ROWS() { return g_screen.rows; }
-
-std::uint16_t SCREEN_CELLS(std::uint16_t index) { return index < g_screen.cells.size() ? g_screen.cells[index] : 0; }
-
-void SCREEN_CELLS(std::uint16_t index, std::uint16_t cell) {
-    if (index < g_screen.cells.size()) g_screen.cells[index] = cell;
-}
-
-std::uint16_t SHOWN_CELLS(std::uint16_t index) { return index < g_screen.shown.size() ? g_screen.shown[index] : 0; }
-
-void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell) {
-    if (index < g_screen.shown.size()) g_screen.shown[index] = cell;
-}
-
-void SCREEN_CURSOR(std::uint16_t& column, std::uint16_t& row) {
-    column = g_screen.cursor_column;
-    row = g_screen.cursor_row;
 }
 
 void SET_SCREEN_CURSOR(std::uint16_t column, std::uint16_t row) {

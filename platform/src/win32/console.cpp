@@ -4,12 +4,12 @@
 // sets the console's once per write statement.
 #include "console_state.h"
 
+#include "common/console_write.h"
 #include "common/failure_report.h"
 #include "common/io_status.h"
 
 #include <platform/console.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kNoConsole = "No way to get the console handle\n";
 constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kNoConsoleExitCode = 1;
 // The console a program without one works on: the classic console's size.
 constexpr std::uint32_t kHeadlessColumns = 80;
@@ -157,9 +156,11 @@ void place_characters(std::string_view bytes) {
 
 void set_console_cursor() { SetConsoleCursorPosition(g_console.output, position(g_console.column, g_console.row)); }
 
+} // namespace
+
 // One write statement: the characters placed by the console rules, then the cursor set once.
 // A status that is still set afterwards ends the process with the failure report.
-void write_statement(std::string_view first, std::string_view second = {}) {
+void write_statement(std::string_view first, std::string_view second) {
     ensure_console();
     if (io_status() == 0) {
         place_characters(first);
@@ -169,8 +170,6 @@ void write_statement(std::string_view first, std::string_view second = {}) {
     }
     if (io_status() != 0) fail_with_report(io_status());
 }
-
-} // namespace
 
 bool is_console_handle(HANDLE handle) {
     DWORD mode = 0;
@@ -193,20 +192,6 @@ void require_console() {
 bool console_available() { return bind_console() == BindResult::ok; }
 
 HANDLE console_output() { return g_console.output; }
-
-void CONSOLE_WRITE(std::string_view text) { write_statement(text); }
-
-void CONSOLE_WRITE(char c) { write_statement(std::string_view(&c, 1)); }
-
-void CONSOLE_WRITE(std::int32_t number) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    write_statement(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-}
-
-void CONSOLE_LINE_END() { write_statement(kLineEnd); }
-
-void CONSOLE_WRITELN(std::string_view text) { write_statement(text, kLineEnd); }
 
 std::uint32_t CURSOR_COLUMN() {
     ensure_console();

@@ -5,6 +5,8 @@
 // unchanged cells between changes go along instead of splitting the run).
 #include "console_state.h"
 
+#include "common/screen_buffer.h"
+
 #include <platform/console.h>
 #include <platform/screen.h>
 
@@ -15,25 +17,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kMaxColumns = 132;
-// Cell indexes stay below this, so that every index and every index arithmetic of the
-// screen routines fits 16 bits.
-constexpr std::uint32_t kMaxCells = 32760;
-constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
 // Unchanged cells between two changes on a row that are sent again rather than ending the run.
 constexpr std::uint32_t kLongestResentGap = 8;
 
-struct Screen {
-    std::uint16_t columns = 0;
-    std::uint16_t rows = 0;
-    std::vector<std::uint16_t> cells;
-    std::vector<std::uint16_t> shown;
-    std::uint16_t cursor_column = 0;
-    std::uint16_t cursor_row = 0;
-    COORD origin{0, 0}; // the console cell of the screen's top-left corner
-};
-
-Screen g_screen;
+COORD g_origin{0, 0}; // the console cell of the screen's top-left corner
 std::vector<CHAR_INFO> g_run;
 
 // Sends the cells [first, first + count) of one row.
@@ -44,8 +31,8 @@ void send_run(std::uint32_t row, std::uint32_t first, std::uint32_t count) {
         g_run[i].Char.AsciiChar = static_cast<char>(cells[i] & 0xFF);
         g_run[i].Attributes = static_cast<WORD>(cells[i] >> 8);
     }
-    const auto left = static_cast<SHORT>(g_screen.origin.X + first);
-    const auto top = static_cast<SHORT>(g_screen.origin.Y + row);
+    const auto left = static_cast<SHORT>(g_origin.X + first);
+    const auto top = static_cast<SHORT>(g_origin.Y + row);
     SMALL_RECT area{left, top, static_cast<SHORT>(left + count - 1), top};
     WriteConsoleOutputA(console_output(), g_run.data(), COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &area);
 }
@@ -73,8 +60,8 @@ void send_row(std::uint32_t row, bool send_all) {
 
 // Puts the console's visible cursor on the screen cursor.
 void show_cursor() {
-    const COORD at{static_cast<SHORT>(g_screen.origin.X + g_screen.cursor_column),
-                   static_cast<SHORT>(g_screen.origin.Y + g_screen.cursor_row)};
+    const COORD at{static_cast<SHORT>(g_origin.X + g_screen.cursor_column),
+                   static_cast<SHORT>(g_origin.Y + g_screen.cursor_row)};
     SetConsoleCursorPosition(console_output(), at);
 }
 
@@ -88,20 +75,20 @@ void OPEN_SCREEN() {
     }
     const std::uint32_t window_columns = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
     const std::uint32_t window_rows = std::max(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
-    const std::uint32_t columns = std::min(window_columns, kMaxColumns);
-    const std::uint32_t rows = std::min(window_rows, kMaxCells / columns);
+    const std::uint32_t columns = std::min(window_columns, kMaxScreenColumns);
+    const std::uint32_t rows = std::min(window_rows, kMaxScreenCells / columns);
     g_screen.columns = static_cast<std::uint16_t>(columns);
     g_screen.rows = static_cast<std::uint16_t>(rows);
-    g_screen.origin = COORD{info.srWindow.Left, info.srWindow.Top};
+    g_origin = COORD{info.srWindow.Left, info.srWindow.Top};
     g_screen.cells.assign(columns * rows, kBlankCell);
     g_screen.shown = g_screen.cells;
     // The console cursor, as seen from the window's corner and kept on the screen.
     const std::uint32_t column = CURSOR_COLUMN() - 1;
     const std::uint32_t row = CURSOR_ROW() - 1;
     g_screen.cursor_column =
-        static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{column} - g_screen.origin.X, 0, columns - 1));
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{column} - g_origin.X, 0, columns - 1));
     g_screen.cursor_row =
-        static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{row} - g_screen.origin.Y, 0, rows - 1));
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{row} - g_origin.Y, 0, rows - 1));
     REFRESH_SCREEN(true);
 }
 
@@ -112,26 +99,9 @@ void REFRESH_SCREEN(bool send_all) {
     show_cursor();
 }
 
-void CLOSE_SCREEN() { g_screen = Screen{}; }
-
-std::uint16_t SCREEN_COLUMNS() { return g_screen.columns; }
-std::uint16_t SCREEN_ROWS() { return g_screen.rows; }
-
-std::uint16_t SCREEN_CELLS(std::uint16_t index) { return index < g_screen.cells.size() ? g_screen.cells[index] : 0; }
-
-void SCREEN_CELLS(std::uint16_t index, std::uint16_t cell) {
-    if (index < g_screen.cells.size()) g_screen.cells[index] = cell;
-}
-
-std::uint16_t SHOWN_CELLS(std::uint16_t index) { return index < g_screen.shown.size() ? g_screen.shown[index] : 0; }
-
-void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell) {
-    if (index < g_screen.shown.size()) g_screen.shown[index] = cell;
-}
-
-void SCREEN_CURSOR(std::uint16_t& column, std::uint16_t& row) {
-    column = g_screen.cursor_column;
-    row = g_screen.cursor_row;
+void CLOSE_SCREEN() {
+    g_screen = ScreenBuffer{};
+    g_origin = COORD{0, 0};
 }
 
 void SET_SCREEN_CURSOR(std::uint16_t column, std::uint16_t row) {

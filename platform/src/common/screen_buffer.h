@@ -1,0 +1,33 @@
+// The screen buffer that every screen layer keeps: the cells, the copy of them last shown
+// and the screen cursor, within the bounds every screen keeps. The accessors of
+// platform/screen.h over it live in screen_buffer.cpp; each system's screen_layer.cpp sets it
+// up (OPEN_SCREEN), shows it (REFRESH_SCREEN, SET_SCREEN_CURSOR) and drops it (CLOSE_SCREEN).
+#ifndef PLATFORM_COMMON_SCREEN_BUFFER_H
+#define PLATFORM_COMMON_SCREEN_BUFFER_H
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// At most 132 columns, and cell indexes below 32760, so that every index and every index
+// arithmetic of the screen routines fits 16 bits.
+constexpr std::uint32_t kMaxScreenColumns = 132;
+constexpr std::uint32_t kMaxScreenCells = 32760;
+constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
+
+struct ScreenBuffer {
+    std::uint16_t columns = 0;
+    std::uint16_t rows = 0;
+    std::vector<std::uint16_t> cells;
+    std::vector<std::uint16_t> shown;
+    std::uint16_t cursor_column = 0;
+    std::uint16_t cursor_row = 0;
+};
+
+// The one screen of the process; empty (no cells) until OPEN_SCREEN and after CLOSE_SCREEN.
+extern ScreenBuffer g_screen;
+
+} // namespace platform
+
+#endif
