@@ -5,6 +5,7 @@
 #include <platform/fs.h>
 
 #include <gtest/gtest.h>
+#include <support/temp_dir.h>
 
 #include <windows.h>
 
@@ -18,36 +19,11 @@ namespace {
 class Win32FsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[MAX_PATH];
-        char name[MAX_PATH];
-        GetTempPathA(MAX_PATH, folder);
-        GetTempFileNameA(folder, "fs", 0, name);
-        DeleteFileA(name);
-        root_ = name;
-        ASSERT_TRUE(MAKE_DIRECTORY(root_));
+        root_ = dir_.path();
         kept_ = CURRENT_DIRECTORY();
     }
 
-    void TearDown() override {
-        CHANGE_DIRECTORY(kept_);
-        remove_tree(root_);
-    }
-
-    static void remove_tree(const std::string& path) {
-        WIN32_FIND_DATAA found{};
-        HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = found.cFileName;
-                if (name == "." || name == "..") continue;
-                const std::string child = path + "\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(child);
-                else DeleteFileA(child.c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(path.c_str());
-    }
+    void TearDown() override { CHANGE_DIRECTORY(kept_); }
 
     void make_file(const std::string& name, std::size_t size) {
         std::ofstream(root_ + "\\" + name, std::ios::binary) << std::string(size, 'x');
@@ -65,6 +41,7 @@ protected:
         return names;
     }
 
+    support::TempDir dir_{"fs"}; // removed with everything in it after each test
     std::string root_;
     std::string kept_;
 };

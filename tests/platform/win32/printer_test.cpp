@@ -16,16 +16,9 @@
 namespace platform {
 namespace {
 
-std::string temporary_file_name() {
-    char folder[MAX_PATH];
-    char name[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    GetTempFileNameA(folder, "prn", 0, name);
-    return name;
-}
-
 TEST(Win32Printer, AFileGetsTheBufferedLinesWhenTheChannelCloses) {
-    const std::string path = temporary_file_name();
+    const support::TempDir dir("printer");
+    const std::string path = dir.path("lines.out");
     std::ofstream(path) << "old contents, truncated by the open";
     ASSERT_EQ(printer_open(path.c_str()), 0);
     EXPECT_FALSE(printer_is_device());
@@ -40,7 +33,6 @@ TEST(Win32Printer, AFileGetsTheBufferedLinesWhenTheChannelCloses) {
     EXPECT_EQ(support::read_file(path).size(), 256U);
     EXPECT_EQ(printer_close(), 0);
     EXPECT_EQ(support::read_file(path).size(), 258U);
-    DeleteFileA(path.c_str());
 }
 
 TEST(Win32Printer, ACharacterDeviceTakesEachLineAtOnce) {
@@ -60,11 +52,11 @@ TEST(Win32Printer, ALineWithoutAnOpenChannelIsRefused) {
 
 TEST(Win32Printer, FailedOpensGiveTheErrorNumberAsStatus) {
     EXPECT_EQ(printer_open("C:\\no such folder here\\file"), 3); // path not found
-    const std::string path = temporary_file_name();
+    const support::TempDir dir("printer");
+    const std::string path = dir.path("held.out");
     HANDLE held = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_EQ(printer_open(path.c_str()), 5); // sharing violation (32) reads as access denied
     CloseHandle(held);
-    DeleteFileA(path.c_str());
 }
 
 TEST(Win32Printer, WindowsErrorNumbersMapToStatusCodes) {
