@@ -4,7 +4,7 @@
 #include "fd_write.h"
 #include "terminal.h"
 
-#include "common/console_write.h"
+#include "common/console.h"
 #include "common/failure_report.h"
 #include "common/io_status.h"
 #include "vt/console_model.h"
@@ -18,13 +18,6 @@
 namespace platform {
 
 namespace {
-
-constexpr std::string_view kNoConsole = "No way to get the console handle\n";
-constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
-constexpr int kNoConsoleExitCode = 1;
-// The console a program without a terminal works on: the classic console's size.
-constexpr std::uint32_t kHeadlessColumns = 80;
-constexpr std::uint32_t kHeadlessRows = 25;
 
 bool g_bound = false;
 bool g_headless = false; // no terminal: the console is kept in the model alone

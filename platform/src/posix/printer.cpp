@@ -10,6 +10,7 @@
 
 #include "common/io_status.h"
 #include "common/printer_address.h"
+#include "common/printer_buffer.h"
 
 #include <platform/console.h>
 
@@ -33,7 +34,6 @@ namespace {
 
 constexpr const char* kPrinterVariable = "ZELTRO_PRN";
 constexpr std::uint16_t kInvalidName = 3;
-constexpr std::size_t kBufferSize = 256;
 constexpr std::uint16_t kWriteFailed = 101;
 constexpr std::uint16_t kNotOpen = 103;
 constexpr std::uint16_t kDeviceNotReady = 152;
@@ -78,8 +78,7 @@ enum class Channel {
 // Shared with the signal handlers, which hand the buffer over before the process ends.
 volatile int g_fd = -1;
 Channel g_channel = Channel::closed;
-char g_buffer[kBufferSize];
-volatile std::size_t g_buffered = 0;
+PrinterBuffer g_buffer;
 
 // The network printer, kept to connect again after a lost connection.
 PrinterAddress g_address;
@@ -95,16 +94,9 @@ char g_tail_mark = 0;
 std::string g_tried;
 std::string g_reason;
 
-// Hands the buffer to the file. Bytes the file did not take (a full disk, a size limit)
-// move to the front and stay buffered, to go out first at the next hand-over: nothing a
-// line was counted for is ever dropped. True when the buffer is empty afterwards.
+// Hands the buffer to the file. True when the buffer is empty afterwards.
 bool hand_over_buffer() {
-    const std::size_t count = g_buffered;
-    const std::size_t taken = write_prefix(g_fd, g_buffer, count);
-    g_buffered = 0; // a signal arriving during the move hands over nothing rather than a mix
-    std::memmove(g_buffer, g_buffer + taken, count - taken);
-    g_buffered = count - taken;
-    return taken == count;
+    return hand_over(g_buffer, [](const char* bytes, std::size_t size) { return write_prefix(g_fd, bytes, size); });
 }
 
 // A network printer whose connection was lost is connected again; false when it cannot be.
@@ -166,24 +158,11 @@ void hand_over_line(const char* line, std::size_t size) {
     after_refusal();
 }
 
-// Puts a line into the buffer, handing the buffer over each time it is full. The line goes
-// in whole or not at all: when the file takes none of a full buffer, the bytes of the line
-// already put in are taken back and the line is refused (101), so that feeding it again
-// after a Retry puts it in once. Those bytes are still there to take back, because a line
-// is shorter than the buffer: the file takes bytes from the front, and had it taken any of
-// the line's, the buffer would have room.
+// Puts a line into the file's buffer; a line the full buffer cannot take is refused (101).
 void buffer_line(const char* line, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (g_buffered == kBufferSize) {
-            hand_over_buffer();
-            if (g_buffered == kBufferSize) {
-                g_buffered = g_buffered - i;
-                set_io_status(kWriteFailed);
-                return;
-            }
-        }
-        g_buffer[g_buffered] = line[i];
-        g_buffered = g_buffered + 1;
+    if (!put_line(g_buffer, line, size,
+                  [](const char* bytes, std::size_t count) { return write_prefix(g_fd, bytes, count); })) {
+        set_io_status(kWriteFailed);
     }
 }
 
@@ -269,7 +248,7 @@ void close_at_exit() { printer_close(); }
 void start_channel(Channel channel, int fd) {
     static bool exit_hook_installed = false;
     g_channel = channel;
-    g_buffered = 0;
+    g_buffer.count = 0;
     g_tail_size = 0;
     g_fd = fd;
     ::signal(SIGPIPE, SIG_IGN); // a reader gone away refuses the line instead of killing us
@@ -407,10 +386,10 @@ std::uint16_t printer_close() {
 
 void printer_flush_from_signal() {
     const int fd = g_fd;
-    const std::size_t count = g_buffered;
+    const std::size_t count = g_buffer.count;
     if (fd >= 0 && count > 0) {
-        g_buffered = 0;
-        write_fully(fd, g_buffer, count);
+        g_buffer.count = 0;
+        write_fully(fd, g_buffer.bytes, count);
     }
 }
 

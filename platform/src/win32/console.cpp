@@ -4,7 +4,7 @@
 // sets the console's once per write statement.
 #include "console_state.h"
 
-#include "common/console_write.h"
+#include "common/console.h"
 #include "common/failure_report.h"
 #include "common/io_status.h"
 
@@ -18,12 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kNoConsole = "No way to get the console handle\n";
-constexpr std::string_view kNoBufferInfo = "No way to get console screen buffer info\n";
-constexpr int kNoConsoleExitCode = 1;
-// The console a program without one works on: the classic console's size.
-constexpr std::uint32_t kHeadlessColumns = 80;
-constexpr std::uint32_t kHeadlessRows = 25;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;

@@ -4,21 +4,19 @@
 #include "printer.h"
 
 #include "common/io_status.h"
+#include "common/printer_buffer.h"
 
 #include <platform/console.h>
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kPrinterDevice = "PRN";
-constexpr std::size_t kBufferSize = 256;
 constexpr std::uint16_t kWriteFailed = 101;
 constexpr std::uint16_t kNotOpen = 103;
 constexpr std::uint16_t kAccessDenied = 5;
@@ -31,8 +29,7 @@ constexpr char kLineFeed = 10;
 
 HANDLE g_handle = INVALID_HANDLE_VALUE;
 bool g_is_device = false;
-char g_buffer[kBufferSize];
-std::size_t g_buffered = 0;
+PrinterBuffer g_buffer;
 // The console's control handler runs on a thread of its own: the channel is used under
 // this lock, which the handler keeps while the process ends.
 SRWLOCK g_lock = SRWLOCK_INIT;
@@ -58,16 +55,8 @@ std::size_t write_prefix(const char* bytes, std::size_t size) {
     return taken;
 }
 
-// Hands the buffer to the file. Bytes the file did not take (a full disk) move to the front
-// and stay buffered, to go out first at the next hand-over: nothing a line was counted for
-// is ever dropped. True when the buffer is empty afterwards.
-bool hand_over_buffer() {
-    const std::size_t count = std::min(g_buffered, kBufferSize); // never more; says so to the optimiser
-    const std::size_t taken = write_prefix(g_buffer, count);
-    std::memmove(g_buffer, g_buffer + taken, count - taken);
-    g_buffered = count - taken;
-    return taken == count;
-}
+// Hands the buffer to the file. True when the buffer is empty afterwards.
+bool hand_over_buffer() { return hand_over(g_buffer, write_prefix); }
 
 // A device takes each line with one write; a short or failed write refuses the line.
 void write_line_to_device(const char* line, std::size_t size) {
@@ -77,22 +66,9 @@ void write_line_to_device(const char* line, std::size_t size) {
     }
 }
 
-// Puts a line into the buffer, handing the buffer over each time it is full. The line goes
-// in whole or not at all: when the file takes none of a full buffer, the bytes of the line
-// already put in are taken back and the line is refused (101), so that feeding it again
-// after a Retry puts it in once.
+// Puts a line into the file's buffer; a line the full buffer cannot take is refused (101).
 void buffer_line(const char* line, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (g_buffered == kBufferSize) {
-            hand_over_buffer();
-            if (g_buffered == kBufferSize) {
-                g_buffered -= i;
-                set_io_status(kWriteFailed);
-                return;
-            }
-        }
-        g_buffer[g_buffered++] = line[i];
-    }
+    if (!put_line(g_buffer, line, size, write_prefix)) set_io_status(kWriteFailed);
 }
 
 // Ctrl+C, Ctrl+Break, console closed, log-off or shut-down: the buffered lines reach the
@@ -135,7 +111,7 @@ std::uint16_t printer_open(const char* name) {
         Locked lock;
         g_handle = handle;
         g_is_device = GetFileType(handle) == FILE_TYPE_CHAR;
-        g_buffered = 0;
+        g_buffer.count = 0;
     }
     install_hooks();
     return 0;

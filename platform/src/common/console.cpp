@@ -1,5 +1,5 @@
 // The console's write operations, each one write statement of the system's console.
-#include "common/console_write.h"
+#include "common/console.h"
 
 #include <platform/console.h>
 
