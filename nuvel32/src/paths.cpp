@@ -223,7 +223,11 @@ namespace {
 
 constexpr int kMaxReplacements = 4096;
 
+// The value of a variable named between percent signs. An empty name never matches: the
+// Windows environment holds entries such as "=C:=C:\work" (each drive's current directory)
+// whose name, the text before their first "=", is empty, so "a%%b" would otherwise pick one.
 ShortString environment_value(const ShortString& name) {
+    if (name.empty()) return {};
     return ShortString(std::string_view(platform::ENVIRONMENT_VALUE(name.view())));
 }
 
@@ -302,6 +306,18 @@ std::size_t network_head(ShortString& path, bool& has_share) {
     return share_end == 0 ? path.size() : share_end;
 }
 
+// The drive of the current directory, put in front of a name that begins with one
+// backslash: its letter and colon, or, for a network directory, its \\SERVER\share head,
+// which Windows treats as the drive of such a directory.
+ShortString current_drive() {
+    ShortString current = current_directory();
+    if (!starts_with(current, kNetworkPrefix)) return first_chars(current, 2);
+    bool has_share = false;
+    ShortString head = first_chars(current, network_head(current, has_share));
+    if (ends_with(head, kSeparator)) head.resize(head.size() - 1);
+    return head;
+}
+
 // Makes a path absolute in the drive form and removes its "." and ".." components.
 ShortString expand_path(ShortString path) {
     const bool input_empty = path.empty();
@@ -320,16 +336,15 @@ ShortString expand_path(ShortString path) {
             if (ends_with(current, kSeparator)) current.resize(current.size() - 1);
             path = current + ShortString("\\") + rest_from(path, 3);
         }
-    } else if (starts_with(path, kNetworkPrefix)) {
-        head_length = network_head(path, network_share);
-    } else if (starts_with(path, "\\")) {
-        ShortString drive = first_chars(current_directory(), 2);
-        path = drive + path;
-    } else {
+    } else if (starts_with(path, "\\") && !starts_with(path, kNetworkPrefix)) {
+        path = current_drive() + path;
+    } else if (!starts_with(path, kNetworkPrefix)) {
         ShortString current = current_directory();
-        if (current.size() != 3) current.push_back(kSeparator);
+        if (!ends_with(current, kSeparator)) current.push_back(kSeparator); // a root ends in one
         path = current + path;
     }
+    // A network path keeps its head, whether it was given or came from the current directory.
+    if (starts_with(path, kNetworkPrefix)) head_length = network_head(path, network_share);
 
     const ShortString head = first_chars(path, head_length);
     const ShortString part = clean_components(rest_from(path, head_length + 1));

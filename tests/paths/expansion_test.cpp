@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include <nuvel32/paths.h>
 #include <platform/env.h>
 
@@ -106,6 +108,27 @@ TEST_F(Expansion, VariablesThatNeverEndGiveTheInputBack) {
     set_env("NV_PONG", "x%NV_PING%");
     for (const char* text : {"%NV_SELF%", "%NV_GROW%", "a%NV_PING%b"})
         EXPECT_EQ(str(nuvel32::EXPANDENVIRONMENT(text)), text);
+}
+
+// An environment may hold entries whose name (the text before the first "=") is empty, as
+// Windows keeps "=C:=C:\work"; the empty name between two percent signs never finds them.
+TEST_F(Expansion, AnEmptyNameMatchesNoEntry) {
+    char hidden[] = R"(=C:=C:\work)";
+    char other[] = "NV_OTHER=x";
+    char* entries[] = {hidden, other, nullptr};
+    char** const kept = environ;
+    environ = entries;
+    const std::pair<const char*, const char*> cases[] = {
+        {"a%%b", "a%%b"},
+        {"%%", "%%"},
+        {"%NV_OTHER%%%", "%NV_OTHER%%%"},
+        {"%NV_OTHER%", "x"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(str(nuvel32::EXPANDENVIRONMENT(text)), expected) << text;
+        EXPECT_EQ(str(nuvel32::FEXPAND2(text)), str(nuvel32::FEXPAND2(expected))) << text;
+    }
+    environ = kept;
 }
 
 TEST_F(Expansion, LookupTakesTheFirstEntryAndCutsEntriesAt255) {
