@@ -46,7 +46,8 @@ std::string DRIVE_DIRECTORY(char letter);
 bool CHANGE_DIRECTORY(std::string_view path);
 
 // The current directory held so that it can be entered again even when its name is longer
-// than any text, or when it cannot be read. Release it with FORGET_DIRECTORY.
+// than any text, or when it cannot be read; where each drive has a current directory of its
+// own, every drive's is held and put back with it. Release it with FORGET_DIRECTORY.
 struct SavedDirectory {
     int handle = -1;
 };

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +53,43 @@ bool enter(const std::string& path) {
     return true;
 }
 
-// Directories remembered by REMEMBER_DIRECTORY, by the handle's number; empty slots are free.
-std::vector<std::string> g_saved;
+constexpr std::size_t kDriveCount = 26;
+
+// The "=X:" entries of the environment, by drive letter; a drive without one has none.
+using DriveDirectories = std::array<std::optional<std::string>, kDriveCount>;
+
+DriveDirectories drive_directories() {
+    DriveDirectories drives;
+    char* block = GetEnvironmentStringsA();
+    if (block == nullptr) return drives;
+    // Entries follow each other, each ended by a zero; an empty one ends the block.
+    for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        const char letter = upper_ascii(entry[0] == '=' ? entry[1] : '\0');
+        if (letter >= 'A' && letter <= 'Z' && entry[2] == ':' && entry[3] == '=')
+            drives[static_cast<std::size_t>(letter - 'A')] = std::string(entry + 4);
+    }
+    FreeEnvironmentStringsA(block);
+    return drives;
+}
+
+// Puts every drive's "=X:" entry back as it was, removing the ones that were not there.
+void restore_drive_directories(const DriveDirectories& drives) {
+    const DriveDirectories now = drive_directories();
+    for (std::size_t i = 0; i < kDriveCount; ++i) {
+        if (now[i] == drives[i]) continue;
+        const char name[] = {'=', static_cast<char>('A' + i), ':', '\0'};
+        SetEnvironmentVariableA(name, drives[i] ? drives[i]->c_str() : nullptr);
+    }
+}
+
+// What REMEMBER_DIRECTORY holds: the current directory and every drive's own.
+struct Remembered {
+    std::string directory; // empty: the slot is free
+    DriveDirectories drives;
+};
+
+// Directories remembered by REMEMBER_DIRECTORY, by the handle's number.
+std::vector<Remembered> g_saved;
 
 } // namespace
 
@@ -97,22 +135,25 @@ bool REMEMBER_DIRECTORY(SavedDirectory& saved) {
     std::string current = current_directory();
     if (current.empty()) return false;
     std::size_t slot = 0;
-    while (slot < g_saved.size() && !g_saved[slot].empty()) ++slot;
+    while (slot < g_saved.size() && !g_saved[slot].directory.empty()) ++slot;
     if (slot == g_saved.size()) g_saved.emplace_back();
-    g_saved[slot] = std::move(current);
+    g_saved[slot] = {std::move(current), drive_directories()};
     saved.handle = static_cast<int>(slot);
     return true;
 }
 
 bool RETURN_TO_DIRECTORY(const SavedDirectory& saved) {
     if (saved.handle < 0 || static_cast<std::size_t>(saved.handle) >= g_saved.size()) return false;
-    const std::string& path = g_saved[static_cast<std::size_t>(saved.handle)];
-    return !path.empty() && enter(path);
+    const Remembered& remembered = g_saved[static_cast<std::size_t>(saved.handle)];
+    if (remembered.directory.empty()) return false;
+    const bool entered = enter(remembered.directory);
+    restore_drive_directories(remembered.drives);
+    return entered;
 }
 
 void FORGET_DIRECTORY(SavedDirectory& saved) {
     if (saved.handle >= 0 && static_cast<std::size_t>(saved.handle) < g_saved.size()) {
-        g_saved[static_cast<std::size_t>(saved.handle)].clear();
+        g_saved[static_cast<std::size_t>(saved.handle)] = {};
     }
     saved.handle = -1;
 }
