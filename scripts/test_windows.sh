@@ -12,6 +12,14 @@ zeltro_install_deps mingw-w64 wine64 wine googletest
 cmake --preset win64-debug >/dev/null
 build/win64-debug/wine-run --make-prefix # once, before the first test program, which would wait for it
 trap 'build/win64-debug/wine-run --stop-server' EXIT
+
+# A second drive D: and a network share \\SERVER\share in the test prefix, each a folder of
+# the build, for the path tests (which skip what the prefix lacks).
+wine_drives="$PWD/build/win64-debug/wine-drives"
+dosdevices=build/win64-debug/wine-prefix/dosdevices
+mkdir -p "$wine_drives/d" "$wine_drives/share" "$dosdevices/unc/SERVER"
+ln -sfn "$wine_drives/d" "$dosdevices/d:"
+ln -sfn "$wine_drives/share" "$dosdevices/unc/SERVER/share"
 cmake --build --preset win64-debug # lists each test program's cases by running it under Wine
 ctest --preset win64-debug --parallel "$(nproc)"
 
