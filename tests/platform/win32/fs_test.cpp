@@ -76,6 +76,29 @@ TEST_F(Win32FsTest, DirectoriesAreMadeEnteredAndRemembered) {
     EXPECT_FALSE(RETURN_TO_DIRECTORY(saved)); // forgotten
 }
 
+// Each drive's current directory lives in a hidden "=X:" entry of the environment; going back
+// to a remembered directory puts every one back as it was, and drops the ones made since.
+TEST_F(Win32FsTest, ReturningPutsBackEveryDrivesDirectory) {
+    char value[MAX_PATH];
+    const auto entry = [&](const char* name) {
+        const DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
+        return length == 0 ? std::string("(none)") : std::string(value, length);
+    };
+    ASSERT_TRUE(SetEnvironmentVariableA("=Q:", "Q:\\kept"));
+    SetEnvironmentVariableA("=R:", nullptr);
+    SavedDirectory saved;
+    ASSERT_TRUE(REMEMBER_DIRECTORY(saved));
+    ASSERT_TRUE(CHANGE_DIRECTORY(root_));
+    SetEnvironmentVariableA("=Q:", "Q:\\moved");
+    SetEnvironmentVariableA("=R:", "R:\\new");
+    ASSERT_TRUE(RETURN_TO_DIRECTORY(saved));
+    FORGET_DIRECTORY(saved);
+    EXPECT_EQ(CURRENT_DIRECTORY(), kept_);
+    EXPECT_EQ(entry("=Q:"), "Q:\\kept");
+    EXPECT_EQ(entry("=R:"), "(none)");
+    SetEnvironmentVariableA("=Q:", nullptr);
+}
+
 TEST_F(Win32FsTest, AttributesOfPaths) {
     make_file("file.txt", 3);
     std::uint32_t attributes = 0;
