@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace platform {
