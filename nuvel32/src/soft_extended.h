@@ -56,6 +56,17 @@ public:
         return round(negative, exponent, mantissa, false);
     }
 
+    // magnitude * 2^exponent rounded once; sticky tells that the true value lies a little
+    // above magnitude, and may only be set when magnitude has more than 65 bits.
+    static constexpr SoftExtended from_wide(bool negative, UInt128 magnitude, int exponent, bool sticky) {
+        const int shift = leading_zeros(magnitude);
+        SoftExtended result;
+        if (magnitude != 0 &&
+            round_normal(negative, exponent - shift + kBias + 127, magnitude << shift, sticky, result))
+            return result;
+        return round(negative, exponent, magnitude, sticky);
+    }
+
     // The exact value of a double (a not-a-number is made quiet, as loading it does).
     static constexpr SoftExtended from_double(double value) {
         constexpr int kDoubleFraction = 52;

@@ -20,7 +20,7 @@
 
 #  include "extended_math.h"
 #  include "power_sweep.h"
-#  include "soft_extended.h"
+#  include "soft_extended_math.h"
 
 namespace {
 
