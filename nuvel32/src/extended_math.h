@@ -294,10 +294,20 @@ double power_by_logarithms(double base, double exponent) {
 template <class X>
 constexpr X kPi = from_parts<X>(false, 0xc90fdaa22168c235ULL, -62);
 
+// The divisors of the angle conversions. The software type keeps each with its
+// reciprocal, computed here at compile time, and divides by multiplying.
+inline constexpr long double constant_divisor(long double value) { return value; }
+
+template <class X>
+constexpr auto kHalfTurnDivisor = constant_divisor(X(180));
+
+template <class X>
+constexpr auto kPiDivisor = constant_divisor(kPi<X>);
+
 // x / 180 * pi, rounded to double once.
 template <class X>
 double degrees_to_radians(double x) {
-    const X turns = X(x) / X(180);
+    const X turns = X(x) / kHalfTurnDivisor<X>;
     return to_double(turns * kPi<X>);
 }
 
@@ -305,7 +315,7 @@ double degrees_to_radians(double x) {
 template <class X>
 double radians_to_degrees(double x) {
     const X scaled = X(x) * X(180);
-    return to_double(scaled / kPi<X>);
+    return to_double(scaled / kPiDivisor<X>);
 }
 
 // product * factor in the extended type, rounded to double.
