@@ -73,8 +73,6 @@ public:
     // double's fraction moves up under the integer bit; only a subnormal double needs
     // normalising.
     static constexpr SoftExtended from_double(double value) {
-        constexpr int kDoubleBias = 1023;
-        constexpr int kDoubleInfinite = 0x7ff;
         const auto bits = std::bit_cast<std::uint64_t>(value);
         const auto sign = static_cast<std::uint16_t>((bits >> 48) & kSignBit);
         const auto biased = static_cast<int>((bits >> 52) & kDoubleInfinite);
@@ -208,30 +206,38 @@ public:
     }
 
     // x rounded once to double, with the double's gradual underflow and overflow; a
-    // not-a-number keeps the top 51 bits of its payload.
+    // not-a-number keeps the top 51 bits of its payload. A normal double result is the
+    // top 53 bits rounded, a carry out of them moving into
+    // the exponent field, and on to infinity, by itself.
     friend constexpr double to_double(SoftExtended x) {
-        constexpr int kDoubleFraction = 52;
-        constexpr int kDoubleLowestExponent = -1074; // of the last bit of the smallest subnormal
-        constexpr std::uint64_t kDoubleInfinite = 0x7ffULL << kDoubleFraction;
-        constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
-        constexpr std::uint64_t kFractionMask = (1ULL << kDoubleFraction) - 1;
-        const std::uint64_t sign = x.negative() ? 1ULL << 63 : 0;
-        // A normal double: the top 53 bits rounded, a carry out of them moving into the
-        // exponent field (and on to infinity) by itself.
-        constexpr int kDoubleBias = 1023;
         constexpr int kDropped = 63 - kDoubleFraction;
         constexpr std::uint64_t kHalfDropped = 1ULL << (kDropped - 1);
         const int double_biased = x.biased_exponent() - kBias + kDoubleBias;
-        if (double_biased >= 1 && double_biased < 0x7ff) {
-            const std::uint64_t kept = x.mantissa_ >> kDropped;
-            const std::uint64_t dropped = x.mantissa_ & ((1ULL << kDropped) - 1);
-            const std::uint64_t rounded = kept + ((dropped + (kept & 1)) > kHalfDropped ? 1 : 0);
-            return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(double_biased - 1) << kDoubleFraction) +
-                                         rounded);
-        }
+        if (static_cast<unsigned>(double_biased - 1) >= static_cast<unsigned>(kDoubleInfinite - 1))
+            return to_double_otherwise(x);
+        const std::uint64_t sign = x.negative() ? 1ULL << 63 : 0;
+        const std::uint64_t kept = x.mantissa_ >> kDropped;
+        const std::uint64_t dropped = x.mantissa_ & ((1ULL << kDropped) - 1);
+        const std::uint64_t rounded = kept + ((dropped + (kept & 1)) > kHalfDropped ? 1 : 0);
+        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(double_biased - 1) << kDoubleFraction) +
+                                     rounded);
+    }
+
+private:
+    static constexpr int kDoubleFraction = 52;
+    static constexpr int kDoubleBias = 1023;
+    static constexpr int kDoubleInfinite = 0x7ff;
+
+    // to_double where the result is not a normal double.
+    static constexpr double to_double_otherwise(SoftExtended x) {
+        constexpr int kDoubleLowestExponent = -1074; // of the last bit of the smallest subnormal
+        constexpr std::uint64_t kInfiniteBits = std::uint64_t{kDoubleInfinite} << kDoubleFraction;
+        constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
+        constexpr std::uint64_t kFractionMask = (1ULL << kDoubleFraction) - 1;
+        const std::uint64_t sign = x.negative() ? 1ULL << 63 : 0;
         if (x.is_nan())
-            return std::bit_cast<double>(sign | kDoubleInfinite | kDoubleQuiet | ((x.mantissa_ >> 11) & kFractionMask));
-        if (x.is_infinite()) return std::bit_cast<double>(sign | kDoubleInfinite);
+            return std::bit_cast<double>(sign | kInfiniteBits | kDoubleQuiet | ((x.mantissa_ >> 11) & kFractionMask));
+        if (x.is_infinite()) return std::bit_cast<double>(sign | kInfiniteBits);
         if (x.is_zero()) return std::bit_cast<double>(sign);
         const Unpacked u = x.unpack();
         int lowest = std::max(u.exponent + 63 - kDoubleFraction, kDoubleLowestExponent);
@@ -241,12 +247,11 @@ public:
             ++lowest;
         }
         const int biased = (mantissa & (1ULL << kDoubleFraction)) != 0 ? lowest - kDoubleLowestExponent + 1 : 0;
-        if (biased >= 0x7ff) return std::bit_cast<double>(sign | kDoubleInfinite);
+        if (biased >= kDoubleInfinite) return std::bit_cast<double>(sign | kInfiniteBits);
         return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(biased) << kDoubleFraction) |
                                      (mantissa & kFractionMask));
     }
 
-private:
     static constexpr std::uint16_t kSignBit = 0x8000;
     static constexpr std::uint16_t kInfiniteExponent = 0x7fff;
     static constexpr int kBias = 16383;
@@ -316,20 +321,6 @@ private:
         const UInt128 quotient = (UInt128{dividend} << 64) / divisor;
         const std::uint64_t remainder = 0 - static_cast<std::uint64_t>(quotient) * divisor;
         return quotient_with_remainder(quotient, remainder, divisor);
-    }
-
-    // The same through the divisor's reciprocal: the estimate dividend (2^64 + reciprocal)
-    // / 2^64 is at most 2 below the quotient, and the remainder (below 3 divisors, so exact
-    // modulo 2^128) tells by how much.
-    static constexpr Quotient divide_by_reciprocal(std::uint64_t dividend, std::uint64_t divisor,
-                                                   std::uint64_t reciprocal) {
-        UInt128 quotient = UInt128{dividend} + static_cast<std::uint64_t>((UInt128{dividend} * reciprocal) >> 64);
-        UInt128 remainder = (UInt128{dividend} << 64) - quotient * divisor;
-        while (remainder >= divisor) {
-            ++quotient;
-            remainder -= divisor;
-        }
-        return quotient_with_remainder(quotient, static_cast<std::uint64_t>(remainder), divisor);
     }
 
     // a / b for normal a and b from the quotient of their mantissas (65 or 66 bits, its top
@@ -469,27 +460,45 @@ private:
     }
 };
 
-// A divisor fixed in advance, with the reciprocal of its mantissa: dividing by it takes two
-// multiplications and a small correction instead of a division, with the same results as
+// A divisor fixed in advance, with the reciprocal of its mantissa to 128 bits: dividing
+// by it is a multiplication, with a true division only when the quotient lies too close to
+// halfway between two neighbours to tell the rounding from the product. Same results as
 // dividing by value.
 struct SoftExtendedDivisor {
     SoftExtended value;
-    std::uint64_t reciprocal; // floor((2^128 - 1) / mantissa) - 2^64, for a normal value
+    UInt128 reciprocal; // floor(2^191 / mantissa), at most 2^128 - 1, for a normal value
 };
 
 constexpr SoftExtendedDivisor constant_divisor(SoftExtended value) {
-    const UInt128 reciprocal = value.is_normal() ? ~UInt128{0} / value.mantissa_ : UInt128{1} << 64;
-    return {value, static_cast<std::uint64_t>(reciprocal - (UInt128{1} << 64))};
+    const std::uint64_t mantissa = value.mantissa_;
+    if (!value.is_normal() || mantissa == SoftExtended::kIntegerBit) return {value, ~UInt128{0}};
+    const UInt128 high = (UInt128{1} << 127) / mantissa; // below 2^64
+    const UInt128 rest = (UInt128{1} << 127) % mantissa;
+    return {value, (high << 64) | ((rest << 64) / mantissa)};
 }
 
 [[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b) {
     const SoftExtended divisor = b.value;
+    if (!a.is_normal() || !divisor.is_normal()) return SoftExtended::divide(a, divisor);
+    // a's mantissa times the reciprocal, shifted down by 64: the quotient times 2^127, at most
+    // 2 units short (4 once doubled below).
+    const std::uint64_t dividend = a.mantissa_;
+    UInt128 approximation =
+        UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal >> 64) +
+        static_cast<std::uint64_t>((UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal)) >> 64);
+    int biased = a.biased_exponent() - divisor.biased_exponent() + SoftExtended::kBias;
+    if ((approximation >> 127) == 0) {
+        approximation <<= 1;
+        --biased;
+    }
+    constexpr std::uint64_t kHalf = 1ULL << 63;
+    constexpr std::uint64_t kUncertain = 16; // below half by at most this much: maybe half or above
+    const auto below = static_cast<std::uint64_t>(approximation);
     SoftExtended result;
-    if (a.is_normal() && divisor.is_normal() &&
-        SoftExtended::divide_normal(
-            a, divisor, SoftExtended::divide_by_reciprocal(a.mantissa_, divisor.mantissa_, b.reciprocal), result))
+    if (below - (kHalf - kUncertain) > kUncertain &&
+        SoftExtended::round_normal(a.negative() != divisor.negative(), biased, approximation, true, result))
         return result;
-    return SoftExtended::divide(a, divisor);
+    return a / divisor;
 }
 
 } // namespace nuvel32::detail
