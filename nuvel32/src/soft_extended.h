@@ -483,9 +483,9 @@ constexpr SoftExtendedDivisor constant_divisor(SoftExtended value) {
     // a's mantissa times the reciprocal, shifted down by 64: the quotient times 2^127, at most
     // 2 units short (4 once doubled below).
     const std::uint64_t dividend = a.mantissa_;
-    UInt128 approximation =
-        UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal >> 64) +
-        static_cast<std::uint64_t>((UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal)) >> 64);
+    const UInt128 low_product = UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal);
+    UInt128 approximation = UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal >> 64) +
+                            static_cast<std::uint64_t>(low_product >> 64);
     int biased = a.biased_exponent() - divisor.biased_exponent() + SoftExtended::kBias;
     if ((approximation >> 127) == 0) {
         approximation <<= 1;

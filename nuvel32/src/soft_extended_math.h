@@ -92,7 +92,7 @@ constexpr UInt128 series_tail(const Series<N>& s, UInt128 a, bool alternating) {
     const std::uint64_t a_high = high_half(a);
     std::uint64_t narrow = high_half(s.c[N - 1]);
     for (std::size_t i = N - 1; i-- > s.narrow_from;) {
-        const auto product = static_cast<std::uint64_t>((UInt128{a_high} * narrow) >> 64);
+        const auto product = high_half(UInt128{a_high} * narrow);
         narrow = alternating ? high_half(s.c[i]) - product : high_half(s.c[i]) + product;
     }
     UInt128 h = UInt128{narrow} << 64;
@@ -104,7 +104,7 @@ constexpr UInt128 series_tail(const Series<N>& s, UInt128 a, bool alternating) {
 // 1/n for n from 2 to 16: ln(1 + z) = z (1 - z (1/2 - z (1/3 - ...))), enough for |z| < 2^-7.8.
 constexpr Series<15> kLogSeries = [] {
     Series<15> s{{}, 7};
-    for (std::size_t i = 0; i < s.c.size(); ++i) s.c[i] = divide_fraction(1, i + 2);
+    for (std::size_t i = 0; i != s.c.size(); ++i) s.c[i] = divide_fraction(1, i + 2);
     return s;
 }();
 
@@ -112,7 +112,7 @@ constexpr Series<15> kLogSeries = [] {
 constexpr Series<11> kExpSeries = [] {
     Series<11> s{{}, 7};
     UInt128 factorial = 1;
-    for (std::size_t i = 0; i < s.c.size(); ++i) {
+    for (std::size_t i = 0; i != s.c.size(); ++i) {
         factorial *= i + 2;
         s.c[i] = divide_fraction(1, factorial);
     }
@@ -264,7 +264,7 @@ constexpr SoftExtended exp_of(SoftExtended t) {
         // r times 2^134, exact modulo 2^128 (|r| < 2^-7): t 2^134 - steps ln2 2^128.
         const UInt128 t_fixed = UInt128{mantissa} << (exponent + 134);
         const auto step_magnitude = static_cast<std::uint64_t>(magnitude);
-        const UInt128 steps_ln2 = kLn2 * step_magnitude + (UInt128{kLn2Below} * step_magnitude >> 64);
+        const UInt128 steps_ln2 = kLn2 * step_magnitude + high_half(UInt128{kLn2Below} * step_magnitude);
         const UInt128 r = negative ? steps_ln2 - t_fixed : t_fixed - steps_ln2;
         r_negative = (r >> 127) != 0;
         a = (r_negative ? 0 - r : r) >> 6;
