@@ -127,16 +127,7 @@ public:
             SoftExtended result;
             if (round_normal(a.negative() != b.negative(), biased, product, false, result)) return result;
         }
-        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-        const bool negative = a.negative() != b.negative();
-        if (a.is_infinite() || b.is_infinite()) {
-            if (a.is_zero() || b.is_zero()) return indefinite();
-            return infinity(negative);
-        }
-        if (a.is_zero() || b.is_zero()) return zero(negative);
-        const Unpacked x = a.unpack();
-        const Unpacked y = b.unpack();
-        return round(negative, x.exponent + y.exponent, UInt128{x.mantissa} * y.mantissa, false);
+        return multiply(a, b);
     }
 
     [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
@@ -229,7 +220,7 @@ private:
     static constexpr int kDoubleInfinite = 0x7ff;
 
     // to_double where the result is not a normal double.
-    static constexpr double to_double_otherwise(SoftExtended x) {
+    [[gnu::noinline]] static constexpr double to_double_otherwise(SoftExtended x) {
         constexpr int kDoubleLowestExponent = -1074; // of the last bit of the smallest subnormal
         constexpr std::uint64_t kInfiniteBits = std::uint64_t{kDoubleInfinite} << kDoubleFraction;
         constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
@@ -332,8 +323,25 @@ private:
         return round_normal(a.negative() != b.negative(), biased, q.bits << top_gap, q.sticky, result);
     }
 
+    // The rare cases of the operations live out of line, so that the short ways inlined
+    // into a series keep their registers.
+
+    // a * b in every other case.
+    [[gnu::noinline]] static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool negative = a.negative() != b.negative();
+        if (a.is_infinite() || b.is_infinite()) {
+            if (a.is_zero() || b.is_zero()) return indefinite();
+            return infinity(negative);
+        }
+        if (a.is_zero() || b.is_zero()) return zero(negative);
+        const Unpacked x = a.unpack();
+        const Unpacked y = b.unpack();
+        return round(negative, x.exponent + y.exponent, UInt128{x.mantissa} * y.mantissa, false);
+    }
+
     // a / b in every other case.
-    static constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
+    [[gnu::noinline]] static constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.is_infinite()) return b.is_infinite() ? indefinite() : infinity(negative);
@@ -448,7 +456,7 @@ private:
     }
 
     // a + b for operands that are not not-a-numbers.
-    static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
+    [[gnu::noinline]] static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
         if (a.is_infinite() || b.is_infinite()) {
             if (a.is_infinite() && b.is_infinite() && a.negative() != b.negative()) return indefinite();
             return a.is_infinite() ? a : b;
