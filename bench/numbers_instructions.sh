@@ -11,7 +11,8 @@ source scripts/deps.sh
 zeltro_install_deps "${zeltro_test_packages[@]}" valgrind
 
 build=${1:-build/bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTRO_BUILD_BENCH=ON >/dev/null
+# (-U: look for the peers and valgrind's header again, in case they came since the last run)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTRO_BUILD_BENCH=ON -UZELTRO_HAVE_NUMBERS_PEERS >/dev/null
 cmake --build "$build" --target zeltro_numbers_bench >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
