@@ -1,7 +1,9 @@
 // The real-number work of the number routines, written once over the extended type X:
 // long double where that is the x87 type, SoftExtended elsewhere. Both give the same bits,
 // because both round every operation once to a 64-bit mantissa; the code below is the only
-// place where the order of those operations is written down.
+// place where the order of those operations is written down. The logarithm and the
+// exponential are the exception: each type evaluates them its own way, and both give the
+// true result rounded once.
 #ifndef NUVEL32_SRC_EXTENDED_MATH_H
 #define NUVEL32_SRC_EXTENDED_MATH_H
 
@@ -206,35 +208,21 @@ constexpr void fill_tables(Tables<X>& t) {
     }
 }
 
-// The software type builds its tables at run time, once, on first use: evaluating it at
-// compile time costs minutes. (Not a lambda, which the compiler would try to evaluate.)
-template <class X>
-Tables<X> build_tables_at_run_time() {
-    Tables<X> t;
-    fill_tables(t);
-    return t;
-}
-
-// The tables of X. The x87 type builds them at compile time.
+// The tables of X, built at compile time.
 template <class X>
 const Tables<X>& tables() {
-    if constexpr (std::is_same_v<X, long double>) {
-        static constexpr Tables<X> kTables = [] {
-            Tables<X> t;
-            fill_tables(t);
-            return t;
-        }();
-        return kTables;
-    } else {
-        static const Tables<X> kTables = build_tables_at_run_time<X>();
-        return kTables;
-    }
+    static constexpr Tables<X> kTables = [] {
+        Tables<X> t;
+        fill_tables(t);
+        return t;
+    }();
+    return kTables;
 }
 
 // ln x for a finite x > 0: x = m 2^k with m in [sqrt(1/2), sqrt(2)), c = j/64 nearest to
 // m, and ln x = k ln 2 + ln c + 2 atanh((m - c) / (m + c)); |m - c| / (m + c) < 2^-7.
 template <class X>
-X log_rounded(X x) {
+X log_by_series(X x) {
     constexpr int kTerms = 9; // s^18 < 2^-135
     const X sqrt_half = from_parts<X>(false, 0xb504f333f9de6484ULL, -64);
     int k = 0;
@@ -255,7 +243,7 @@ X log_rounded(X x) {
 // e^t for a finite t: t = (64 k + j) ln 2 / 64 + r with |r| <= ln 2 / 128, and
 // e^t = 2^k 2^(j/64) e^r.
 template <class X>
-X exp_rounded(X t) {
+X exp_by_series(X t) {
     const X overflow = X(11357.25);  // beyond this e^t overflows the extended type
     const X underflow = X(-11400.0); // below this e^t is far under every double
     constexpr int kTerms = 13;       // r^14 / 14! < 2^-130
@@ -271,6 +259,21 @@ X exp_rounded(X t) {
     const Wide<X>& table = reduction.exp[static_cast<std::size_t>(steps - k * kExpSteps)];
     const Wide<X> power = add(table, multiply(table, exp_minus_one(reduction.inverse, r, kTerms)));
     return ldexp(round_to_extended(power), static_cast<int>(k));
+}
+
+// ln x and e^x rounded once to X. The software type has its own evaluation in integer
+// arithmetic (soft_extended_math.h), faster than these series on emulated operations;
+// the x87 unit evaluates the series below.
+template <class X>
+X log_rounded(X x) {
+    if constexpr (std::is_same_v<X, long double>) return log_by_series(x);
+    else return log_correctly_rounded(x);
+}
+
+template <class X>
+X exp_rounded(X t) {
+    if constexpr (std::is_same_v<X, long double>) return exp_by_series(t);
+    else return exp_correctly_rounded(t);
 }
 
 // ---- The real-number cores of the routines --------------------------------------------
@@ -291,10 +294,20 @@ double power_by_logarithms(double base, double exponent) {
 template <class X>
 constexpr X kPi = from_parts<X>(false, 0xc90fdaa22168c235ULL, -62);
 
+// The divisors of the angle conversions. The software type keeps each with its
+// reciprocal, computed here at compile time, and divides by multiplying.
+inline constexpr long double constant_divisor(long double value) { return value; }
+
+template <class X>
+constexpr auto kHalfTurnDivisor = constant_divisor(X(180));
+
+template <class X>
+constexpr auto kPiDivisor = constant_divisor(kPi<X>);
+
 // x / 180 * pi, rounded to double once.
 template <class X>
 double degrees_to_radians(double x) {
-    const X turns = X(x) / X(180);
+    const X turns = X(x) / kHalfTurnDivisor<X>;
     return to_double(turns * kPi<X>);
 }
 
@@ -302,7 +315,7 @@ double degrees_to_radians(double x) {
 template <class X>
 double radians_to_degrees(double x) {
     const X scaled = X(x) * X(180);
-    return to_double(scaled / kPi<X>);
+    return to_double(scaled / kPiDivisor<X>);
 }
 
 // product * factor in the extended type, rounded to double.

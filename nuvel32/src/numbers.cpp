@@ -15,7 +15,7 @@
 #include "extended_math.h"
 
 #if defined(NUVEL32_SOFT_EXTENDED) || LDBL_MANT_DIG != 64 || LDBL_MAX_EXP != 16384
-#  include "soft_extended.h"
+#  include "soft_extended_math.h"
 #  define NUVEL32_USES_SOFT_EXTENDED 1
 #endif
 

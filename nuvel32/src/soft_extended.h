@@ -24,6 +24,8 @@ namespace nuvel32::detail {
 
 __extension__ using UInt128 = unsigned __int128;
 
+struct SoftExtendedDivisor;
+
 class SoftExtended {
 public:
     // +0.
@@ -56,19 +58,33 @@ public:
         return round(negative, exponent, mantissa, false);
     }
 
-    // The exact value of a double (a not-a-number is made quiet, as loading it does).
+    // magnitude * 2^exponent rounded once; sticky tells that the true value lies a little
+    // above magnitude, and may only be set when magnitude has more than 65 bits.
+    static constexpr SoftExtended from_wide(bool negative, UInt128 magnitude, int exponent, bool sticky) {
+        const int shift = leading_zeros(magnitude);
+        SoftExtended result;
+        if (magnitude != 0 &&
+            round_normal(negative, exponent - shift + kBias + 127, magnitude << shift, sticky, result))
+            return result;
+        return round(negative, exponent, magnitude, sticky);
+    }
+
+    // The exact value of a double (a not-a-number is made quiet, as loading it does). The
+    // double's fraction moves up under the integer bit; only a subnormal double needs
+    // normalising.
     static constexpr SoftExtended from_double(double value) {
-        constexpr int kDoubleFraction = 52;
         const auto bits = std::bit_cast<std::uint64_t>(value);
-        const bool negative = (bits >> 63) != 0;
-        const auto biased = static_cast<int>((bits >> kDoubleFraction) & 0x7ff);
-        const std::uint64_t fraction = bits & ((1ULL << kDoubleFraction) - 1);
-        if (biased == 0x7ff) {
-            if (fraction == 0) return infinity(negative);
-            return from_bits(sign_bit(negative) | kInfiniteExponent, kIntegerBit | kQuietBit | (fraction << 11));
-        }
-        if (biased == 0) return round(negative, -1074, fraction, false);
-        return round(negative, biased - 1075, fraction | (1ULL << kDoubleFraction), false);
+        const auto sign = static_cast<std::uint16_t>((bits >> 48) & kSignBit);
+        const auto biased = static_cast<int>((bits >> 52) & kDoubleInfinite);
+        const std::uint64_t fraction = bits << 12 >> 1; // at bits 62..11
+        if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1))
+            return from_bits(static_cast<std::uint16_t>(sign | (biased - kDoubleBias + kBias)), kIntegerBit | fraction);
+        if (biased == kDoubleInfinite)
+            return from_bits(sign | kInfiniteExponent,
+                             fraction == 0 ? kIntegerBit : kIntegerBit | kQuietBit | fraction);
+        if (fraction == 0) return from_bits(sign, 0);
+        const int shift = std::countl_zero(fraction); // value = fraction 2^(-1074 - 11)
+        return from_bits(static_cast<std::uint16_t>(sign | (kBias - kDoubleBias + 1 - shift)), fraction << shift);
     }
 
     static constexpr SoftExtended infinity(bool negative = false) {
@@ -90,16 +106,14 @@ public:
     // short way itself, most of all under an emulator.
 
     [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
-        SoftExtended sum;
-        if (a.is_normal() && b.is_normal() && add_normal(a, b, sum)) return sum;
+        if (a.is_normal() && b.is_normal()) return add_finite(a, b);
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, b);
     }
 
     // Not a + (-b): a not-a-number b keeps its own sign.
     [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
-        SoftExtended difference;
-        if (a.is_normal() && b.is_normal() && add_normal(a, -b, difference)) return difference;
+        if (a.is_normal() && b.is_normal()) return add_finite(a, -b);
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, -b);
     }
@@ -113,37 +127,19 @@ public:
             SoftExtended result;
             if (round_normal(a.negative() != b.negative(), biased, product, false, result)) return result;
         }
-        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-        const bool negative = a.negative() != b.negative();
-        if (a.is_infinite() || b.is_infinite()) {
-            if (a.is_zero() || b.is_zero()) return indefinite();
-            return infinity(negative);
-        }
-        if (a.is_zero() || b.is_zero()) return zero(negative);
-        const Unpacked x = a.unpack();
-        const Unpacked y = b.unpack();
-        return round(negative, x.exponent + y.exponent, UInt128{x.mantissa} * y.mantissa, false);
+        return multiply(a, b);
     }
 
     [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
-        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-        const bool negative = a.negative() != b.negative();
-        if (a.is_infinite()) return b.is_infinite() ? indefinite() : infinity(negative);
-        if (b.is_infinite()) return zero(negative);
-        if (b.is_zero()) return a.is_zero() ? indefinite() : infinity(negative);
-        if (a.is_zero()) return zero(negative);
-        const Unpacked x = a.unpack();
-        const Unpacked y = b.unpack();
-        const Quotient q = divide_mantissas(x.mantissa, y.mantissa);
-        if (a.is_normal() && b.is_normal()) {
-            // q.bits has 65 or 66 bits: move its top bit to bit 127.
-            const int top_gap = (q.bits >> 65) != 0 ? 62 : 63;
-            const int biased = a.biased_exponent() - b.biased_exponent() + kBias - (top_gap - 62);
-            SoftExtended result;
-            if (round_normal(negative, biased, q.bits << top_gap, q.sticky, result)) return result;
-        }
-        return round(negative, x.exponent - y.exponent - 65, q.bits, q.sticky);
+        SoftExtended result;
+        if (a.is_normal() && b.is_normal() && divide_normal(a, b, divide_mantissas(a.mantissa_, b.mantissa_), result))
+            return result;
+        return divide(a, b);
     }
+
+    // Division by a divisor fixed in advance (below the class).
+    friend constexpr SoftExtendedDivisor constant_divisor(SoftExtended value);
+    friend constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b);
 
     // ---- Comparison (false whenever a not-a-number takes part) ------------------------
 
@@ -201,17 +197,38 @@ public:
     }
 
     // x rounded once to double, with the double's gradual underflow and overflow; a
-    // not-a-number keeps the top 51 bits of its payload.
+    // not-a-number keeps the top 51 bits of its payload. A normal double result is the
+    // top 53 bits rounded, a carry out of them moving into
+    // the exponent field, and on to infinity, by itself.
     friend constexpr double to_double(SoftExtended x) {
-        constexpr int kDoubleFraction = 52;
+        constexpr int kDropped = 63 - kDoubleFraction;
+        constexpr std::uint64_t kHalfDropped = 1ULL << (kDropped - 1);
+        const int double_biased = x.biased_exponent() - kBias + kDoubleBias;
+        if (static_cast<unsigned>(double_biased - 1) >= static_cast<unsigned>(kDoubleInfinite - 1))
+            return to_double_otherwise(x);
+        const std::uint64_t sign = x.negative() ? 1ULL << 63 : 0;
+        const std::uint64_t kept = x.mantissa_ >> kDropped;
+        const std::uint64_t dropped = x.mantissa_ & ((1ULL << kDropped) - 1);
+        const std::uint64_t rounded = kept + ((dropped + (kept & 1)) > kHalfDropped ? 1 : 0);
+        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(double_biased - 1) << kDoubleFraction) +
+                                     rounded);
+    }
+
+private:
+    static constexpr int kDoubleFraction = 52;
+    static constexpr int kDoubleBias = 1023;
+    static constexpr int kDoubleInfinite = 0x7ff;
+
+    // to_double where the result is not a normal double.
+    [[gnu::noinline]] static constexpr double to_double_otherwise(SoftExtended x) {
         constexpr int kDoubleLowestExponent = -1074; // of the last bit of the smallest subnormal
-        constexpr std::uint64_t kDoubleInfinite = 0x7ffULL << kDoubleFraction;
+        constexpr std::uint64_t kInfiniteBits = std::uint64_t{kDoubleInfinite} << kDoubleFraction;
         constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
         constexpr std::uint64_t kFractionMask = (1ULL << kDoubleFraction) - 1;
         const std::uint64_t sign = x.negative() ? 1ULL << 63 : 0;
         if (x.is_nan())
-            return std::bit_cast<double>(sign | kDoubleInfinite | kDoubleQuiet | ((x.mantissa_ >> 11) & kFractionMask));
-        if (x.is_infinite()) return std::bit_cast<double>(sign | kDoubleInfinite);
+            return std::bit_cast<double>(sign | kInfiniteBits | kDoubleQuiet | ((x.mantissa_ >> 11) & kFractionMask));
+        if (x.is_infinite()) return std::bit_cast<double>(sign | kInfiniteBits);
         if (x.is_zero()) return std::bit_cast<double>(sign);
         const Unpacked u = x.unpack();
         int lowest = std::max(u.exponent + 63 - kDoubleFraction, kDoubleLowestExponent);
@@ -221,12 +238,11 @@ public:
             ++lowest;
         }
         const int biased = (mantissa & (1ULL << kDoubleFraction)) != 0 ? lowest - kDoubleLowestExponent + 1 : 0;
-        if (biased >= 0x7ff) return std::bit_cast<double>(sign | kDoubleInfinite);
+        if (biased >= kDoubleInfinite) return std::bit_cast<double>(sign | kInfiniteBits);
         return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(biased) << kDoubleFraction) |
                                      (mantissa & kFractionMask));
     }
 
-private:
     static constexpr std::uint16_t kSignBit = 0x8000;
     static constexpr std::uint16_t kInfiniteExponent = 0x7fff;
     static constexpr int kBias = 16383;
@@ -282,12 +298,60 @@ private:
         UInt128 bits;
         bool sticky;
     };
-    static constexpr Quotient divide_mantissas(std::uint64_t dividend, std::uint64_t divisor) {
-        const UInt128 numerator = UInt128{dividend} << 64;
-        const UInt128 quotient = numerator / divisor;
-        const UInt128 twice_remainder = (numerator % divisor) << 1;
+
+    // From floor(dividend 2^64 / divisor) and the remainder: one more bit and the sticky bit.
+    static constexpr Quotient quotient_with_remainder(UInt128 quotient, std::uint64_t remainder,
+                                                      std::uint64_t divisor) {
+        const UInt128 twice_remainder = UInt128{remainder} << 1;
         const bool next_bit = twice_remainder >= divisor;
         return {(quotient << 1) | (next_bit ? 1 : 0), twice_remainder != (next_bit ? UInt128{divisor} : 0)};
+    }
+
+    // One wide division; the remainder follows from the quotient's low half.
+    static constexpr Quotient divide_mantissas(std::uint64_t dividend, std::uint64_t divisor) {
+        const UInt128 quotient = (UInt128{dividend} << 64) / divisor;
+        const std::uint64_t remainder = 0 - static_cast<std::uint64_t>(quotient) * divisor;
+        return quotient_with_remainder(quotient, remainder, divisor);
+    }
+
+    // a / b for normal a and b from the quotient of their mantissas (65 or 66 bits, its top
+    // bit moved to bit 127), when the result is normal.
+    [[gnu::always_inline]] static constexpr bool divide_normal(SoftExtended a, SoftExtended b, Quotient q,
+                                                               SoftExtended& result) {
+        const int top_gap = (q.bits >> 65) != 0 ? 62 : 63;
+        const int biased = a.biased_exponent() - b.biased_exponent() + kBias - (top_gap - 62);
+        return round_normal(a.negative() != b.negative(), biased, q.bits << top_gap, q.sticky, result);
+    }
+
+    // The rare cases of the operations live out of line, so that the short ways inlined
+    // into a series keep their registers.
+
+    // a * b in every other case.
+    [[gnu::noinline]] static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool negative = a.negative() != b.negative();
+        if (a.is_infinite() || b.is_infinite()) {
+            if (a.is_zero() || b.is_zero()) return indefinite();
+            return infinity(negative);
+        }
+        if (a.is_zero() || b.is_zero()) return zero(negative);
+        const Unpacked x = a.unpack();
+        const Unpacked y = b.unpack();
+        return round(negative, x.exponent + y.exponent, UInt128{x.mantissa} * y.mantissa, false);
+    }
+
+    // a / b in every other case.
+    [[gnu::noinline]] static constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        const bool negative = a.negative() != b.negative();
+        if (a.is_infinite()) return b.is_infinite() ? indefinite() : infinity(negative);
+        if (b.is_infinite()) return zero(negative);
+        if (b.is_zero()) return a.is_zero() ? indefinite() : infinity(negative);
+        if (a.is_zero()) return zero(negative);
+        const Unpacked x = a.unpack();
+        const Unpacked y = b.unpack();
+        const Quotient q = divide_mantissas(x.mantissa, y.mantissa);
+        return round(negative, x.exponent - y.exponent - 65, q.bits, q.sticky);
     }
 
     // bits (top bit set) times 2^(biased - kBias - 127), plus a sticky fraction below its
@@ -310,14 +374,15 @@ private:
         return true;
     }
 
-    // a + b for normal a and b, the short way.
-    [[gnu::always_inline]] static constexpr bool add_normal(SoftExtended a, SoftExtended b, SoftExtended& result) {
-        const bool b_larger = a.biased_exponent() < b.biased_exponent() ||
-                              (a.biased_exponent() == b.biased_exponent() && a.mantissa_ < b.mantissa_);
-        if (b_larger) std::swap(a, b);
+    // a + b for finite non-zero a and b. A subnormal operand counts with the exponent of
+    // the smallest normals, its mantissa as it stands; a result below the normal range is
+    // exact (the operands' bits all lie on its grid), so it needs no rounding.
+    [[gnu::always_inline]] static constexpr SoftExtended add_finite(SoftExtended a, SoftExtended b) {
+        if (a.magnitude_key() < b.magnitude_key()) std::swap(a, b);
+        const int a_exponent = std::max(a.biased_exponent(), 1);
         // a's mantissa at bits 126..63; b's aligned to it, with what falls off its end kept
         // as a sticky bit.
-        const int distance = a.biased_exponent() - b.biased_exponent();
+        const int distance = a_exponent - std::max(b.biased_exponent(), 1);
         const UInt128 big = UInt128{a.mantissa_} << 63;
         UInt128 small = 0;
         bool sticky = true;
@@ -333,13 +398,17 @@ private:
             sum = big + small;
         } else {
             sum = big - small - (sticky ? 1 : 0); // less by a fraction below one unit
-            if (sum == 0 && !sticky) {
-                result = zero(false);
-                return true;
-            }
+            if (sum == 0 && !sticky) return zero(false);
         }
         const int shift = leading_zeros(sum);
-        return round_normal(a.negative(), a.biased_exponent() + 1 - shift, sum << shift, sticky, result);
+        const int biased = a_exponent + 1 - shift;
+        if (biased < 1) { // sum in units of the subnormals' last bit
+            const UInt128 units = a_exponent <= 64 ? sum >> (64 - a_exponent) : sum << (a_exponent - 64);
+            return from_bits(sign_bit(a.negative()), static_cast<std::uint64_t>(units));
+        }
+        SoftExtended result;
+        round_normal(a.negative(), biased, sum << shift, sticky, result);
+        return result;
     }
 
     // Of two operands one of which is a not-a-number: the not-a-number, made quiet; of two
@@ -387,7 +456,7 @@ private:
     }
 
     // a + b for operands that are not not-a-numbers.
-    static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
+    [[gnu::noinline]] static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
         if (a.is_infinite() || b.is_infinite()) {
             if (a.is_infinite() && b.is_infinite() && a.negative() != b.negative()) return indefinite();
             return a.is_infinite() ? a : b;
@@ -395,25 +464,50 @@ private:
         if (a.is_zero() && b.is_zero()) return zero(a.negative() && b.negative());
         if (a.is_zero()) return b;
         if (b.is_zero()) return a;
-        if (a.magnitude_key() < b.magnitude_key()) std::swap(a, b);
-        // The larger mantissa moved up by 62 bits, the smaller one aligned to it; what is
-        // shifted out of the smaller one is kept as a sticky bit.
-        constexpr int kGuardBits = 62;
-        const Unpacked big = a.unpack();
-        const Unpacked small = b.unpack();
-        const int distance = big.exponent - small.exponent;
-        const UInt128 wide_big = UInt128{big.mantissa} << kGuardBits;
-        const UInt128 wide_small = UInt128{small.mantissa} << kGuardBits;
-        const UInt128 aligned = distance < 128 ? wide_small >> distance : 0;
-        const bool sticky = distance >= 128 || (aligned << distance) != wide_small;
-        const int exponent = big.exponent - kGuardBits;
-        if (a.negative() == b.negative()) return round(a.negative(), exponent, wide_big + aligned, sticky);
-        // Less by a fraction below one unit: one less, and sticky.
-        const UInt128 difference = wide_big - aligned - (sticky ? 1 : 0);
-        if (difference == 0 && !sticky) return zero(false);
-        return round(a.negative(), exponent, difference, sticky);
+        return add_finite(a, b);
     }
 };
+
+// A divisor fixed in advance, with the reciprocal of its mantissa to 128 bits: dividing
+// by it is a multiplication, with a true division only when the quotient lies too close to
+// halfway between two neighbours to tell the rounding from the product. Same results as
+// dividing by value.
+struct SoftExtendedDivisor {
+    SoftExtended value;
+    UInt128 reciprocal; // floor(2^191 / mantissa), at most 2^128 - 1, for a normal value
+};
+
+constexpr SoftExtendedDivisor constant_divisor(SoftExtended value) {
+    const std::uint64_t mantissa = value.mantissa_;
+    if (!value.is_normal() || mantissa == SoftExtended::kIntegerBit) return {value, ~UInt128{0}};
+    const UInt128 high = (UInt128{1} << 127) / mantissa; // below 2^64
+    const UInt128 rest = (UInt128{1} << 127) % mantissa;
+    return {value, (high << 64) | ((rest << 64) / mantissa)};
+}
+
+[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b) {
+    const SoftExtended divisor = b.value;
+    if (!a.is_normal() || !divisor.is_normal()) return SoftExtended::divide(a, divisor);
+    // a's mantissa times the reciprocal, shifted down by 64: the quotient times 2^127, at most
+    // 2 units short (4 once doubled below).
+    const std::uint64_t dividend = a.mantissa_;
+    const UInt128 low_product = UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal);
+    UInt128 approximation = UInt128{dividend} * static_cast<std::uint64_t>(b.reciprocal >> 64) +
+                            static_cast<std::uint64_t>(low_product >> 64);
+    int biased = a.biased_exponent() - divisor.biased_exponent() + SoftExtended::kBias;
+    if ((approximation >> 127) == 0) {
+        approximation <<= 1;
+        --biased;
+    }
+    constexpr std::uint64_t kHalf = 1ULL << 63;
+    constexpr std::uint64_t kUncertain = 16; // below half by at most this much: maybe half or above
+    const auto below = static_cast<std::uint64_t>(approximation);
+    SoftExtended result;
+    if (below - (kHalf - kUncertain) > kUncertain &&
+        SoftExtended::round_normal(a.negative() != divisor.negative(), biased, approximation, true, result))
+        return result;
+    return a / divisor;
+}
 
 } // namespace nuvel32::detail
 

@@ -20,7 +20,7 @@
 
 #  include "extended_math.h"
 #  include "power_sweep.h"
-#  include "soft_extended.h"
+#  include "soft_extended_math.h"
 
 namespace {
 
@@ -184,6 +184,8 @@ TEST(SoftExtended, ArithmeticMatchesTheX87UnitBitForBit) {
         mismatches.check(bits_of(x - y) == bits_of(sx - sy), [&] { return "- of " + operands(); });
         mismatches.check(bits_of(x * y) == bits_of(sx * sy), [&] { return "* of " + operands(); });
         mismatches.check(bits_of(x / y) == bits_of(sx / sy), [&] { return "/ of " + operands(); });
+        mismatches.check(bits_of(x / y) == bits_of(sx / constant_divisor(sy)),
+                         [&] { return "/ by a fixed divisor of " + operands(); });
         mismatches.check((x < y) == (sx < sy) && (x > y) == (sx > sy) && (x == y) == (sx == sy),
                          [&] { return "comparison of " + operands(); });
     }
@@ -249,6 +251,55 @@ TEST(SoftExtended, PowerMatchesTheX87UnitOverTheSweepAndSpecialArguments) {
         mismatches.check(same_bits(x87, soft), [&] {
             return hex(a.base) + " ^ " + hex(a.exponent) + ": " + hex(x87) + " against " + hex(soft);
         });
+    }
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+// The software type evaluates ln and e^x in fixed point, the x87 unit by double-extended
+// series: both must give the true result rounded once. The arguments crowd where the
+// fixed-point evaluation changes course: around 1 (where ln keeps every bit of a tiny
+// result, from either side), at the edges of its table steps, for the smallest and
+// largest numbers, and for e^t near the ends of the range, at tiny t and halfway between
+// two of its steps.
+TEST(SoftExtended, LogarithmAndExponentialMatchTheX87Evaluation) {
+    using nuvel32::detail::exp_rounded;
+    using nuvel32::detail::log_rounded;
+    OperandSource source(0x106E4B);
+    power_sweep::SplitMix64 random(0x106E4C);
+    Mismatches mismatches;
+    const auto check_log = [&](double x) {
+        mismatches.check(bits_of(log_rounded(static_cast<long double>(x))) == bits_of(log_rounded(SoftExtended(x))),
+                         [&] { return "ln of " + hex(x); });
+    };
+    const auto check_exp = [&](long double t) {
+        mismatches.check(bits_of(exp_rounded(t)) == bits_of(exp_rounded(soft_from(bits_of(t)))),
+                         [&] { return "e^ of " + hex(bits_of(t)); });
+    };
+    constexpr double kStepBoundaries = 256; // m = 1 + (2 j + 1) / 256 is halfway between steps
+    constexpr int kRounds = 50000;
+    for (int i = 0; i < kRounds; ++i) {
+        const std::uint64_t r = random.next();
+        const double d = std::fabs(source.any_double());
+        if (d > 0 && std::isfinite(d)) check_log(d);
+        check_log(std::bit_cast<double>(r >> 12)); // subnormal
+        check_log(1.0 + std::ldexp(static_cast<double>(static_cast<std::int64_t>(r >> 40) - (1 << 23)),
+                                   -static_cast<int>(24 + r % 40))); // near 1, either side
+        const double step_edge = (1.0 + static_cast<double>(2 * (r % 128) + 1) / kStepBoundaries) *
+                                 (1.0 + std::ldexp(static_cast<double>(r >> 60) - 8.0, -52));
+        check_log(std::ldexp(step_edge, static_cast<int>((r >> 8) % 2000) - 1000));
+
+        const long double t = source.any_double();
+        if (std::isfinite(t)) check_exp(t);
+        check_exp((r & 8) != 0 ? 0.0L : -0.0L);
+        const long double step = std::log(2.0L) / 64;
+        const long double halfway = (static_cast<long double>(source.any_int(1 << 20)) + 0.5L) * step;
+        check_exp(halfway * (1 + std::ldexp(static_cast<long double>(source.any_int(16)), -62)));
+        check_exp(std::ldexp(static_cast<long double>(r | (1ULL << 63)), -127 - static_cast<int>(r % 20)) *
+                  ((r & 2) != 0 ? 1 : -1)); // tiny, around 2^-64
+        const long double edge = (r & 1) != 0 ? 11356.5L : -11355.0L;
+        check_exp(edge + std::ldexp(static_cast<long double>(source.any_int(1 << 30)), -30));
+        check_exp(std::ldexp(static_cast<long double>(r | (1ULL << 63)), -63 + static_cast<int>(r % 15)) *
+                  ((r & 4) != 0 ? 1 : -1)); // 64-bit mantissas from 1 to 2^14
     }
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }

@@ -1,0 +1,299 @@
+// The natural logarithm and the exponential of the software extended type, rounded once to
+// the 64-bit mantissa: the extended value nearest to the true result, the same one the x87
+// unit's double-extended evaluation in extended_math.h gives.
+//
+// They work in 128-bit fixed point on the integers of the mantissa instead of emulating
+// the double-extended series one rounded operation at a time: the argument is reduced
+// with a table (exact integer products and sums), the rest is one short series evaluated
+// with 64x64->128 multiplies, and the sum is rounded once. About 115 bits are correct,
+// far more than the one rounding to 64 bits needs. The tables are built at compile time.
+#ifndef NUVEL32_SRC_SOFT_EXTENDED_MATH_H
+#define NUVEL32_SRC_SOFT_EXTENDED_MATH_H
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "soft_extended.h"
+
+namespace nuvel32::detail {
+
+namespace soft_math {
+
+constexpr int kBias = 16383;
+constexpr std::uint16_t kExponentMask = 0x7fff;
+constexpr std::uint16_t kSignBit = 0x8000;
+constexpr UInt128 kOne = UInt128{1} << 127;
+
+constexpr UInt128 wide(std::uint64_t high, std::uint64_t low) { return (UInt128{high} << 64) | low; }
+constexpr std::uint64_t high_half(UInt128 x) { return static_cast<std::uint64_t>(x >> 64); }
+constexpr std::uint64_t low_half(UInt128 x) { return static_cast<std::uint64_t>(x); }
+
+// ln 2 times 2^128, and the next 64 bits of it.
+constexpr UInt128 kLn2 = wide(0xb17217f7d1cf79abULL, 0xc9e3b39803f2f6afULL);
+constexpr std::uint64_t kLn2Below = 0x40f343267298b62dULL;
+
+constexpr int leading_zeros(UInt128 x) {
+    return high_half(x) != 0 ? std::countl_zero(high_half(x)) : 64 + std::countl_zero(low_half(x));
+}
+
+// The top 128 bits of the 256-bit product a * b, the low partial product left out (a
+// fraction times a fraction: less than 3 units of 2^-128 too small).
+constexpr UInt128 multiply_high(UInt128 a, UInt128 b) {
+    const UInt128 cross1 = UInt128{high_half(a)} * low_half(b);
+    const UInt128 cross2 = UInt128{low_half(a)} * high_half(b);
+    const UInt128 middle = UInt128{low_half(cross1)} + low_half(cross2);
+    return UInt128{high_half(a)} * high_half(b) + high_half(cross1) + high_half(cross2) + high_half(middle);
+}
+
+// The same, exact and rounded to nearest: for building the tables, where the rounding
+// errors of many steps add up.
+constexpr UInt128 multiply_high_rounded(UInt128 a, UInt128 b) {
+    const UInt128 low = UInt128{low_half(a)} * low_half(b);
+    const UInt128 cross1 = UInt128{high_half(a)} * low_half(b);
+    const UInt128 cross2 = UInt128{low_half(a)} * high_half(b);
+    const UInt128 middle = UInt128{high_half(low)} + low_half(cross1) + low_half(cross2);
+    const UInt128 product =
+        UInt128{high_half(a)} * high_half(b) + high_half(cross1) + high_half(cross2) + high_half(middle);
+    return product + ((low_half(middle) >> 63) & 1);
+}
+
+// (numerator * 2^128) / denominator, rounded to nearest, for numerator < denominator.
+constexpr UInt128 divide_fraction(UInt128 numerator, UInt128 denominator) {
+    UInt128 quotient = 0;
+    UInt128 remainder = numerator;
+    for (int bit = 0; bit < 129; ++bit) { // long division, one bit at a time, then the rounding bit
+        const bool carry = (remainder >> 127) != 0;
+        remainder <<= 1;
+        const bool subtract = carry || remainder >= denominator;
+        if (subtract) remainder -= denominator;
+        if (bit < 128) quotient = (quotient << 1) | (subtract ? 1 : 0);
+        else quotient += subtract ? 1 : 0;
+    }
+    return quotient;
+}
+
+// ---- The short series -------------------------------------------------------------------
+
+// Coefficients c[0], c[1], ... of a series (fractions times 2^128); from narrow_from on,
+// the terms lie below 2^-60 of the sum, and 64 bits of them are enough.
+template <std::size_t N>
+struct Series {
+    std::array<UInt128, N> c;
+    std::size_t narrow_from;
+};
+
+// Q = a (c0 -/+ a (c1 -/+ a (c2 -/+ ...))) for a fraction a < 2^-7 (times 2^128), by
+// Horner's rule: minus throughout when alternating, plus otherwise. Every partial sum
+// stays positive, so the whole evaluation is unsigned.
+template <std::size_t N>
+constexpr UInt128 series_tail(const Series<N>& s, UInt128 a, bool alternating) {
+    const std::uint64_t a_high = high_half(a);
+    std::uint64_t narrow = high_half(s.c[N - 1]);
+    for (std::size_t i = N - 1; i-- > s.narrow_from;) {
+        const auto product = high_half(UInt128{a_high} * narrow);
+        narrow = alternating ? high_half(s.c[i]) - product : high_half(s.c[i]) + product;
+    }
+    UInt128 h = UInt128{narrow} << 64;
+    for (std::size_t i = s.narrow_from; i-- > 0;)
+        h = alternating ? s.c[i] - multiply_high(a, h) : s.c[i] + multiply_high(a, h);
+    return multiply_high(a, h);
+}
+
+// 1/n for n from 2 to 16: ln(1 + z) = z (1 - z (1/2 - z (1/3 - ...))), enough for |z| < 2^-7.8.
+constexpr Series<15> kLogSeries = [] {
+    Series<15> s{{}, 7};
+    for (std::size_t i = 0; i != s.c.size(); ++i) s.c[i] = divide_fraction(1, i + 2);
+    return s;
+}();
+
+// 1/n! for n from 2 to 12: e^r - 1 = r (1 + r (1/2! + r (1/3! + ...))), enough for |r| < 2^-7.4.
+constexpr Series<11> kExpSeries = [] {
+    Series<11> s{{}, 7};
+    UInt128 factorial = 1;
+    for (std::size_t i = 0; i != s.c.size(); ++i) {
+        factorial *= i + 2;
+        s.c[i] = divide_fraction(1, factorial);
+    }
+    return s;
+}();
+
+// ---- The tables -------------------------------------------------------------------------
+
+constexpr int kLogSteps = 128;      // the logarithm's table: m near 1 + j/128
+constexpr int kReciprocalBits = 16; // 1/(1 + j/128) to 16 bits, so m r is an exact product
+constexpr int kExpSteps = 64;       // the exponential's table: 2^(j/64)
+
+struct LogEntry {
+    std::uint64_t reciprocal; // r = reciprocal / 2^16, near 1 / (1 + j/128)
+    UInt128 minus_log;        // -ln r times 2^128
+};
+
+// -ln r = ln(y) with y = 1/r = 2 atanh(s), s = (y - 1) / (y + 1) = (2^16 - R) / (2^16 + R).
+constexpr UInt128 log_of_inverse(std::uint64_t reciprocal) {
+    constexpr UInt128 kUnit = UInt128{1} << kReciprocalBits;
+    const UInt128 s = divide_fraction(kUnit - reciprocal, kUnit + reciprocal);
+    const UInt128 s_squared = multiply_high_rounded(s, s);
+    UInt128 power = s;
+    UInt128 sum = s;
+    for (unsigned n = 3; power != 0; n += 2) {
+        power = multiply_high_rounded(power, s_squared);
+        sum += (power + n / 2) / n;
+    }
+    return sum << 1;
+}
+
+constexpr std::array<LogEntry, kLogSteps> kLogTable = [] {
+    std::array<LogEntry, kLogSteps> table{};
+    table[0] = {std::uint64_t{1} << kReciprocalBits, 0};
+    for (int j = 1; j < kLogSteps; ++j) {
+        const std::uint64_t step = kLogSteps + j; // (1 + j/128) times 128
+        const std::uint64_t unit = std::uint64_t{1} << (kReciprocalBits + 7);
+        const std::uint64_t reciprocal = (unit + step / 2) / step;
+        table[j] = {reciprocal, log_of_inverse(reciprocal)};
+    }
+    return table;
+}();
+
+// 2^(j/64) - 1 times 2^128: e^x - 1 for x = j ln2 / 64 by its series.
+constexpr std::array<UInt128, kExpSteps> kExpTable = [] {
+    std::array<UInt128, kExpSteps> table{};
+    for (int j = 1; j < kExpSteps; ++j) {
+        const auto steps = static_cast<unsigned>(j); // x = j ln2 / 64, truncated
+        const UInt128 x = (kLn2 >> 6) * steps + (((kLn2 & (kExpSteps - 1)) * steps) >> 6);
+        UInt128 term = x;
+        UInt128 sum = x;
+        for (unsigned n = 2; term != 0; ++n) {
+            term = (multiply_high_rounded(term, x) + n / 2) / n;
+            sum += term;
+        }
+        table[j] = sum;
+    }
+    return table;
+}();
+
+// ---- Rounding of the results --------------------------------------------------------------
+
+// magnitude (top bit somewhere above bit 65) times 2^exponent, the true value lying
+// strictly between magnitude and magnitude + 1: rounded once.
+constexpr SoftExtended inexact(bool negative, UInt128 magnitude, int exponent) {
+    return SoftExtended::from_wide(negative, magnitude, exponent, true);
+}
+
+// ln x for a finite x > 0. x = m 2^k with m in [1 - 2^-8, 2 - 2^-8); r from the table
+// with m r = 1 + z, |z| < 2^-7.8, exact; ln x = k ln 2 - ln r + ln(1 + z).
+constexpr SoftExtended log_of(SoftExtended x) {
+    std::uint64_t mantissa = x.mantissa();
+    int k = (x.sign_exponent() & kExponentMask) - kBias;
+    if ((x.sign_exponent() & kExponentMask) == 0) { // subnormal: normalise
+        const int shift = std::countl_zero(mantissa);
+        mantissa <<= shift;
+        k = 1 - kBias - shift;
+    }
+    // m = mantissa / 2^63; the step nearest to it, 1 + j/128 for j from 0 to 128.
+    auto j = static_cast<int>(((mantissa >> 55) + 1) >> 1) - kLogSteps;
+    std::uint64_t reciprocal = kLogTable[0].reciprocal;
+    UInt128 minus_log_r = 0;
+    if (j == kLogSteps) { // m just below 2: m/2 is just below 1
+        ++k;
+        j = 0;
+        reciprocal >>= 1;
+    } else {
+        reciprocal = kLogTable[static_cast<std::size_t>(j)].reciprocal;
+        minus_log_r = kLogTable[static_cast<std::size_t>(j)].minus_log;
+    }
+    // z = m r - 1 times 2^79, exact; a = |z| times 2^128.
+    constexpr UInt128 kUnit = UInt128{1} << (63 + kReciprocalBits);
+    const UInt128 product = UInt128{mantissa} * reciprocal;
+    const bool z_negative = product < kUnit;
+    const UInt128 a = (z_negative ? kUnit - product : product - kUnit) << (128 - 63 - kReciprocalBits);
+    if (a == 0 && j == 0 && k == 0) return SoftExtended(); // ln 1 = +0
+
+    // ln(1 + z) = z (1 - z/2 + z^2/3 - ...): |ln(1 + z)| = a (1 -/+ q).
+    const UInt128 q = series_tail(kLogSeries, a, !z_negative);
+    if (k == 0 && j == 0) {
+        // Nothing else to add: keep every bit of a small result.
+        const int shift = leading_zeros(a) - 1; // a's top bit to bit 126
+        const UInt128 scaled = a << shift;
+        const UInt128 correction = multiply_high(scaled, q);
+        return inexact(z_negative, z_negative ? scaled + correction : scaled - correction, -128 - shift);
+    }
+    // The sum in fixed point with as many fraction bits as |k| leaves room for (2 + the
+    // bits of |k| above them); its magnitude is at least 2^-9.
+    const std::uint64_t k_magnitude = k < 0 ? 0 - static_cast<std::uint64_t>(k) : static_cast<std::uint64_t>(k);
+    const int drop = 2 + std::bit_width(k_magnitude);
+    const UInt128 k_ln2_high = UInt128{k_magnitude} * high_half(kLn2);
+    const UInt128 k_ln2_low = UInt128{k_magnitude} * low_half(kLn2);
+    const UInt128 k_ln2 = (k_ln2_high << (64 - drop)) + (k_ln2_low >> drop);
+    const UInt128 log_1_plus_z = (z_negative ? a + multiply_high(a, q) : a - multiply_high(a, q)) >> drop;
+    UInt128 sum = minus_log_r >> drop;
+    sum = z_negative ? sum - log_1_plus_z : sum + log_1_plus_z;
+    sum = k < 0 ? sum - k_ln2 : sum + k_ln2;
+    const bool negative = (sum >> 127) != 0; // as a signed number
+    return inexact(negative, negative ? 0 - sum : sum, drop - 128);
+}
+
+// e^t for a finite t. t = (64 k + j) ln2 / 64 + r with |r| <= ln2 / 128 (a little more
+// where the step is picked from a shortened t), and e^t = 2^k 2^(j/64) e^r.
+constexpr SoftExtended exp_of(SoftExtended t) {
+    const int biased = t.sign_exponent() & kExponentMask;
+    const bool negative = (t.sign_exponent() & kSignBit) != 0;
+    const std::uint64_t mantissa = t.mantissa();
+    constexpr int kTiny = kBias - 66;  // |t| < 2^-66: e^t rounds to 1
+    constexpr int kSmall = kBias - 8;  // |t| < 2^-8: no table step
+    constexpr int kLarge = kBias + 14; // |t| >= 2^14: far beyond the range either way
+    if (biased < kTiny) return SoftExtended(1);
+    if (biased >= kLarge) return negative ? SoftExtended() : SoftExtended::infinity();
+
+    std::int64_t steps = 0; // 64 k + j
+    UInt128 a = 0;          // |r| times 2^128
+    bool r_negative = negative;
+    if (biased < kSmall) {
+        const int shift = biased - kBias - 63 + 128; // of t's last bit in a, at least -1
+        a = shift >= 0 ? UInt128{mantissa} << shift : UInt128{mantissa >> 1};
+    } else {
+        // The step count nearest to t 64/ln2, from t's top bits: t 2^49 (below 2^63) times
+        // 64/ln2 2^56.
+        constexpr std::uint64_t kStepsPerUnit = 0x5c551d94ae0bf85dULL; // 64/ln2 times 2^56
+        const int exponent = biased - kBias - 63;                      // of t's last bit
+        const std::uint64_t t49 = exponent + 49 >= 0 ? mantissa << (exponent + 49) : mantissa >> -(exponent + 49);
+        const UInt128 scaled = UInt128{t49} * kStepsPerUnit;
+        const auto magnitude = static_cast<std::int64_t>((scaled + (UInt128{1} << 104)) >> 105);
+        steps = negative ? -magnitude : magnitude;
+        // r times 2^134, exact modulo 2^128 (|r| < 2^-7): t 2^134 - steps ln2 2^128.
+        const UInt128 t_fixed = UInt128{mantissa} << (exponent + 134);
+        const auto step_magnitude = static_cast<std::uint64_t>(magnitude);
+        const UInt128 steps_ln2 = kLn2 * step_magnitude + high_half(UInt128{kLn2Below} * step_magnitude);
+        const UInt128 r = negative ? steps_ln2 - t_fixed : t_fixed - steps_ln2;
+        r_negative = (r >> 127) != 0;
+        a = (r_negative ? 0 - r : r) >> 6;
+    }
+    const std::int64_t k = steps >> 6;          // floor(steps / 64)
+    constexpr std::int64_t kOverflow = 16384;   // e^t >= 2^16384.99
+    constexpr std::int64_t kUnderflow = -16450; // e^t < 2^-16449.5, below half the smallest subnormal
+    if (k > kOverflow) return SoftExtended::infinity();
+    if (k < kUnderflow) return SoftExtended();
+
+    // 2^(j/64) (1 + E) with E = e^r - 1, |E| = a (1 -/+ q): 1 + F + E + F E with two
+    // integer bits.
+    const UInt128 f = kExpTable[static_cast<std::size_t>(steps & (kExpSteps - 1))];
+    const UInt128 q = series_tail(kExpSeries, a, r_negative);
+    const UInt128 e = r_negative ? a - multiply_high(a, q) : a + multiply_high(a, q);
+    const UInt128 e_part = (e + multiply_high(f, e)) >> 2;
+    const UInt128 power = (kOne >> 1) + (f >> 2) + (r_negative ? 0 - e_part : e_part);
+    constexpr std::int64_t kLowestNormal = 1 - kBias;
+    if (k > kLowestNormal) return inexact(false, power, static_cast<int>(k) - 126);
+    // Below the normal range round as the x87 evaluation does: to 64 bits first, then to
+    // the subnormal's place.
+    return ldexp(inexact(false, power, -126), static_cast<int>(k));
+}
+
+} // namespace soft_math
+
+constexpr SoftExtended log_correctly_rounded(SoftExtended x) { return soft_math::log_of(x); }
+constexpr SoftExtended exp_correctly_rounded(SoftExtended t) { return soft_math::exp_of(t); }
+
+} // namespace nuvel32::detail
+
+#endif
