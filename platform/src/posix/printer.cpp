@@ -322,7 +322,7 @@ std::uint16_t printer_open_prn() {
     switch (address.form) {
     case PrinterForm::socket:
         return open_network(address);
-    case PrinterForm::cups:
+    case PrinterForm::queue:
         return open_cups(address);
     case PrinterForm::malformed:
         g_reason = "not a printer name of the form socket://HOST[:PORT] or cups:QUEUE";
