@@ -278,38 +278,27 @@ struct DeliveryCase {
     int lines;
     int stall_ms;
     std::size_t slack; // bytes that may arrive between the printer's count and its close
-    int exit_code;     // 217: the printer reset a connection after acknowledging bytes on it
+    bool succeeds;     // false: it may end with 217 (the printer reset a connection after acknowledging bytes)
 };
 
 // Counted runs against printers that talk, close or reset in the middle; R at every prompt.
-// What a connection did not acknowledge goes out again on the next; a printer that reset a
+// What a connection did not acknowledge goes out again on the next. A printer that reset a
 // connection (closing with bytes unread, or switched off) may have dropped bytes it had
-// acknowledged, so such a run ends with the report and 217 after "fatto.".
+// acknowledged, so such a run ends with the report and 217 after "fatto."; one that closed
+// in order had read everything, and the run succeeds with every line printed once.
 TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
+    // clang-format off
     const DeliveryCase cases[] = {
-        {"status byte on connect, slow reader", {reads_all("\x10", 256, 10ms)}, kSmallReceiveBuffer, 6000, 5000, 0, 0},
-        {"closes after 3000 bytes",
-         {reads_then(Behaviour::read_then_close, 3000), reads_all()},
-         kSmallReceiveBuffer,
-         5000,
-         2000,
-         48,
-         217},
-        {"closes after 3000 bytes, large receive queue",
-         {reads_then(Behaviour::read_then_close, 3000), reads_all()},
-         0,
-         5000,
-         2000,
-         48,
-         217},
-        {"busy, then reset (switched off)",
-         {reads_then(Behaviour::read_then_reset, 3000, 1500ms), reads_all()},
-         kSmallReceiveBuffer,
-         20000,
-         300,
-         0,
-         217},
+        {"status byte on connect, slow reader", {reads_all("\x10", 256, 10ms)},
+         kSmallReceiveBuffer, 6000, 5000, 0, true},
+        {"closes after 3000 bytes", {reads_then(Behaviour::read_then_close, 3000), reads_all()},
+         kSmallReceiveBuffer, 5000, 2000, 48, false},
+        {"closes after 3000 bytes, large receive queue", {reads_then(Behaviour::read_then_close, 3000), reads_all()},
+         0, 5000, 2000, 48, false},
+        {"busy, then reset (switched off)", {reads_then(Behaviour::read_then_reset, 3000, 1500ms), reads_all()},
+         kSmallReceiveBuffer, 20000, 300, 0, false},
     };
+    // clang-format on
     for (const DeliveryCase& c : cases) {
         SCOPED_TRACE(c.what);
         PlayedPrinter printer(c.plan, c.receive_buffer);
@@ -319,13 +308,21 @@ TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
         const std::vector<Seen> seen = printer.stop();
         record(c.what, static_cast<std::size_t>(c.lines), seen, term.exit_code());
         std::cout << "[ figures  ] " << c.what << ": " << prompts << " prompts answered with R\n";
-        EXPECT_EQ(term.exit_code(), c.exit_code) << term.screen_text();
+        const std::string expected = repeat("B\r\n", static_cast<std::size_t>(c.lines));
+        std::string printed;
+        for (const Seen& s : seen) printed += s.received;
         EXPECT_TRUE(term.screen_text().find("fatto.") != std::string::npos) << term.screen_text();
-        if (c.exit_code != 0) {
+        if (c.succeeds) {
+            EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
+        }
+        if (term.exit_code() == 0) {
+            EXPECT_TRUE(printed == expected) << "success with lines missing or doubled";
+        } else {
+            EXPECT_EQ(term.exit_code(), 217) << term.screen_text();
             EXPECT_NE(support::read_file(dir_.path("stderr")).find("reset the connection"), std::string::npos)
                 << support::read_file(dir_.path("stderr"));
         }
-        expect_every_line(repeat("B\r\n", static_cast<std::size_t>(c.lines)), seen, c.slack);
+        expect_every_line(expected, seen, c.slack);
     }
 }
 
