@@ -130,6 +130,8 @@ void screen_call_sites(const Text& text) {
     WINDOWSSTR(0, 0, 9, 9, text, 4);
     WINDOWSSTR(0, 0, 9, 9, text, 1, 2, 3);
     WINDOWSSTR(0, 0, 9, 9, text, 1, 2, 3, 4);
+    OUTTEXT(UTF8_TO_CP850(text));
+    if (KEY_WAITING()) (void)NEXT_KEY();
 }
 template void screen_call_sites<ShortString>(const ShortString&);
 template void screen_call_sites<std::string>(const std::string&);
