@@ -43,7 +43,7 @@ protected:
 };
 
 // Exit codes of the child: which answer was wrong.
-enum Wrong { kScreenSize = 10, kConsoleSize, kKey, kNextKey, kWalk, kCells };
+enum Wrong { kScreenSize = 10, kConsoleSize, kKey, kNextKey, kWalk, kCells, kClosedCursor };
 
 TEST_F(Headless, EveryRoutineAnswersWithoutATerminal) {
     support::Terminal term;
@@ -65,6 +65,9 @@ TEST_F(Headless, EveryRoutineAnswersWithoutATerminal) {
             if (platform::KEY_WAITING() || KEY_WAITING()) std::exit(kKey);
             if (platform::NEXT_KEY() != 27 || NEXT_KEY() != 27) std::exit(kNextKey);
             if (walk() != 0) std::exit(kWalk);
+            // Closing leaves the console cursor below the picture (its one row, the second).
+            CLOSE_SCREEN();
+            if (platform::CURSOR_ROW() != 3 || platform::CURSOR_COLUMN() != 1) std::exit(kClosedCursor);
         },
         options))
         << term.error();
