@@ -97,7 +97,7 @@ static_assert(std::is_convertible_v<std::string_view, ShortString>);
 static_assert(std::is_convertible_v<const char*, ShortString>);
 static_assert(std::is_convertible_v<TextView, ShortString>);
 static_assert(std::is_convertible_v<ShortString, std::string_view>);
-static_assert(std::is_convertible_v<ShortString, std::string>); // as std::filesystem::path converts
+static_assert(!std::is_convertible_v<ShortString, std::string>); // explicit, as from std::string_view
 static_assert(std::is_constructible_v<std::string, ShortString>);
 static_assert(std::is_convertible_v<std::string, TextView> && std::is_convertible_v<ShortString, TextView>);
 

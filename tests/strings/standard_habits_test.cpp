@@ -180,29 +180,36 @@ TEST(StandardHabits, ACallerCanTellWhetherATextFitsAndWhatWasCut) {
 std::string head_of(const std::string& text) {
     ShortString head, tail;
     TESTA_CODA(text, "/", head, tail);
-    return head; // a std::string from a short string without a cast
+    return head.str();
 }
 
 std::size_t length_of(const std::string& text) { return text.size(); }
 
-TEST(StandardHabits, ResultsGoIntoStdStringAsTheyAre) {
+TEST(StandardHabits, ResultsGoIntoStdStringWithoutAmbiguity) {
     EXPECT_EQ(head_of("12/C65/I"), "12");
     const ShortString text(std::string_view("a\0b", 3));
     EXPECT_EQ(text.str(), std::string("a\0b", 3));
     EXPECT_EQ(TextView(text).str(), std::string("a\0b", 3));
-    EXPECT_EQ(length_of(text), 3u);
+    EXPECT_EQ(length_of(text.str()), 3u);
 
-    std::string assigned = text;
-    EXPECT_EQ(assigned, text.str());
-    assigned = FREVERSE("abc");
+    std::string assigned = text.str();
+    EXPECT_EQ(assigned, std::string("a\0b", 3));
+    assigned = FREVERSE("abc").str();
     EXPECT_EQ(assigned, "cba");
     assigned += ShortString("d");
     EXPECT_EQ(assigned, "cbad");
     const std::string constructed(ShortString("xyz"));
     EXPECT_EQ(constructed, "xyz");
-    // A std::string_view parameter takes it as before, without an ambiguity.
-    const auto view_length = [](std::string_view view) { return view.size(); };
-    EXPECT_EQ(view_length(text), 3u);
+    EXPECT_EQ(static_cast<std::string>(ShortString("uvw")), "uvw");
+    // No implicit conversion to std::string: a function overloaded for std::string and
+    // std::string_view takes a short string as a view, without an ambiguity.
+    static_assert(!std::is_convertible_v<ShortString, std::string>);
+    static_assert(std::is_convertible_v<ShortString, std::string_view>);
+    struct Overloaded {
+        static int take(const std::string&) { return 1; }
+        static int take(std::string_view) { return 2; }
+    };
+    EXPECT_EQ(Overloaded::take(text), 2);
 }
 
 } // namespace

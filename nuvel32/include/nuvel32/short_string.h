@@ -3,7 +3,7 @@
 // touches the heap, and data() is not zero-terminated. It is made from any standard text
 // (std::string, std::string_view, a C string; a null pointer gives the empty text), a
 // longer input being cut to its first 255 characters; it converts to std::string_view and
-// to std::string (str(), or implicitly, as std::filesystem::path does), compares and orders
+// to std::string (str(), or std::string(s) explicitly), compares and orders
 // byte by byte with ShortString and standard texts, prints with <<, hashes
 // (std::hash<ShortString>) and iterates over its characters.
 //
@@ -133,10 +133,11 @@ public:
         return pos >= 1 && pos <= length_ ? chars_[pos - 1] : '\0';
     }
 
-    // A std::string with the same characters: str(), or implicitly where a std::string is
-    // wanted (return head; from a function that returns std::string).
+    // A std::string with the same characters. The conversion is explicit, as std::string's
+    // own from std::string_view is: an implicit one would make every call of a function
+    // overloaded for both std::string and std::string_view ambiguous.
     std::string str() const { return std::string(chars_, length_); }
-    operator std::string() const { return str(); } // NOLINT: implicit by design
+    explicit operator std::string() const { return str(); }
 
     // How many more characters the text can take before the cut at 255.
     constexpr std::size_t room() const noexcept { return kMaxLength - length_; }
