@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -17,7 +18,7 @@ using namespace nuvel32;
 namespace {
 
 constexpr std::size_t kTextLength = 255;
-constexpr std::uint8_t kWhole = 255;
+constexpr std::size_t kWhole = 255;
 
 // 255 pseudo-random small letters: a text in which a search meets many near misses.
 std::string letters() {

@@ -26,17 +26,17 @@ void usage() {
 
 // The library looks at the first 255 characters of a text: a longer path is refused here
 // rather than cut into another path.
-bool fits(const std::string& path) {
-    if (path.size() <= kMaxPath) return true;
+bool taken_whole(const std::string& path) {
+    if (nuvel32::fits(path)) return true;
     std::cerr << "path_tool: longer than " << kMaxPath << " characters: " << path.substr(0, 40) << "...\n";
     return false;
 }
 
 bool show(const std::string& path) {
-    if (!fits(path)) return false;
+    if (!taken_whole(path)) return false;
     const nuvel32::ShortString full = nuvel32::FEXPAND2(nuvel32::EXPANDENVIRONMENT(path));
     const nuvel32::ShortString native = nuvel32::NATIVE_PATH(full);
-    const std::uint8_t fault = nuvel32::VALIDNAME(full);
+    const std::size_t fault = nuvel32::VALIDNAME(full);
 
     std::cout << path << '\n'
               << "  full path   " << full << '\n'
@@ -45,7 +45,7 @@ bool show(const std::string& path) {
               << "  name        " << nuvel32::NAMEOF(full) << '\n'
               << "  valid       ";
     if (fault == 0) std::cout << "yes\n";
-    else std::cout << "no (fault " << int{fault} << ")\n";
+    else std::cout << "no (fault " << fault << ")\n";
 
     std::cout << "  exists      ";
     if (nuvel32::ISDIR(full)) {
@@ -62,7 +62,7 @@ bool show(const std::string& path) {
 // library's reader goes through its records. The library never removes a file: the list is
 // removed here, through its native path.
 bool tree(const std::string& directory) {
-    if (!fits(directory)) return false;
+    if (!taken_whole(directory)) return false;
     const nuvel32::ShortString list = nuvel32::TMPFILE("pathtool.lst");
     if (list.empty()) {
         std::cerr << "path_tool: no free name for the list file\n";
@@ -75,7 +75,7 @@ bool tree(const std::string& directory) {
     if (result == 2) std::cout << "(stopped by Esc)\n";
 
     std::error_code ignored;
-    std::filesystem::remove(std::string(nuvel32::NATIVE_PATH(list)), ignored);
+    std::filesystem::remove(nuvel32::NATIVE_PATH(list).str(), ignored);
     return listed;
 }
 

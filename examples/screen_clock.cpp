@@ -1,8 +1,8 @@
 // A screen program: a title bar, a coloured box with the time of day in it (the colons
 // blinking) and a countdown, drawn into the library's off-screen screen and shown with one
 // refresh; then, ten times a second, the cells that changed. After SECONDS seconds (5 when
-// not given) the visible cursor goes below the picture and the terminal is handed back as
-// it was found. Without a terminal it runs the same and sends nothing.
+// not given) the terminal is handed back as it was found, with the cursor below the
+// picture. Without a terminal it runs the same and sends nothing.
 //
 //   screen_clock 3
 #include <nuvel32/keyboard.h>
@@ -25,7 +25,6 @@ constexpr std::uint16_t kBlack = 0, kBlue = 1, kCyan = 3, kGrey = 7, kYellow = 1
 constexpr std::uint16_t kRight = 39;
 constexpr std::uint16_t kTimeColumn = 14, kTimeRow = 4;
 constexpr std::uint16_t kCountdownRow = 8;
-constexpr std::uint16_t kRowBelow = 10;
 
 std::string two_digits(std::int32_t n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
@@ -84,10 +83,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
-    // The visible cursor goes to the start of the row below the picture, where the shell's
-    // prompt will follow; keys typed meanwhile are dropped rather than left for the shell.
-    const auto below = static_cast<std::int32_t>(nuvel32::GETABSOLUTECURSORPOSXY(0, kRowBelow));
-    nuvel32::MOVECURSOR(static_cast<std::int16_t>(below - nuvel32::GETABSOLUTECURSORPOS()));
+    // Keys typed meanwhile are dropped rather than left for the shell. Closing the screen
+    // leaves the cursor at the start of the row below the picture, where the shell's prompt
+    // will follow.
     nuvel32::TAST_VUOTA();
     nuvel32::CLOSE_SCREEN();
     return 0;

@@ -49,32 +49,31 @@ std::optional<Int> number(const std::string& text, Int low, Int high) {
 
 bool too_long(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
-        if (text.size() > ShortString::kMaxLength) return true;
+        if (!nuvel32::fits(text)) return true;
     }
     return false;
 }
 
 int find(const std::string& pattern, const std::string& text) {
-    std::uint8_t found = nuvel32::POSJOLLY(pattern, text, 1);
+    std::size_t found = nuvel32::POSJOLLY(pattern, text, 1);
     if (found == 0) {
         std::cout << "not found\n";
         return 0;
     }
     int count = 0;
     while (found != 0) {
-        std::cout << "at " << int{found} << '\n';
+        std::cout << "at " << found << '\n';
         ++count;
-        found = found < ShortString::kMaxLength ? nuvel32::POSJOLLY(pattern, text, static_cast<std::uint8_t>(found + 1))
-                                                : 0;
+        found = nuvel32::POSJOLLY(pattern, text, found + 1);
     }
     std::cout << count << (count == 1 ? " match\n" : " matches\n");
     return 0;
 }
 
 int replace(const std::string& n, const std::string& pattern, const std::string& replacement, const std::string& text) {
-    const auto which = number<int>(n, 1, 255);
+    const auto which = number<std::size_t>(n, 1, 255);
     if (!which) return refuse("N must be a number from 1 to 255");
-    std::cout << nuvel32::SOSTITUISCILR(static_cast<std::uint8_t>(*which), pattern, replacement, text) << '\n';
+    std::cout << nuvel32::SOSTITUISCILR(*which, pattern, replacement, text) << '\n';
     return 0;
 }
 

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest = bytes.substr(first + 1);
     const std::size_t second = rest.find('\0');
     const ShortString text(rest.substr(0, second));
-    const std::uint8_t length =
-        second != std::string_view::npos && second + 1 < rest.size() ? static_cast<std::uint8_t>(rest[second + 1]) : 40;
+    const std::size_t length = second != std::string_view::npos && second + 1 < rest.size()
+                                   ? static_cast<unsigned char>(rest[second + 1])
+                                   : 40;
 
     const ShortString expanded = nuvel32::EXPANDENVIRONMENT(text);
     check(expanded == text || expanded.view().find('%') == std::string_view::npos);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)nuvel32::VALIDNAMEDOS(name);
     (void)nuvel32::NAMERESERVED(name);
     for (bool wildcards : {false, true}) {
-        const std::uint8_t at = nuvel32::CHARRESERVED(name, wildcards);
+        const std::size_t at = nuvel32::CHARRESERVED(name, wildcards);
         check(at <= name.size());
     }
 

@@ -23,6 +23,9 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// A reference's position or count (never negative) as the routines give it.
+std::size_t as_size(int value) { return static_cast<std::size_t>(value); }
+
 ShortString ss(const std::string& text) { return ShortString(std::string_view(text)); }
 
 std::string unique_chars(const std::string& text) {
@@ -81,21 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& replacement = pieces[1];
     const std::string& text = pieces[2];
     const ShortString p = ss(pattern), r = ss(replacement), t = ss(text);
-    const auto b = static_cast<std::uint8_t>(byte);
-    const auto count = static_cast<std::uint8_t>(n);
+    const auto b = static_cast<std::size_t>(byte);
+    const auto count = static_cast<std::size_t>(n);
 
-    check(nuvel32::POSSTART(p, t, b) == first_from(pattern, text, byte, literal_at));
-    check(nuvel32::POSRL(p, t, b) == ref_posrl(pattern, text, byte));
-    check(nuvel32::POSJOLLY(p, t, b) == first_from(pattern, text, byte, jolly_at));
-    check(nuvel32::POSJOLLYRL(p, t, b) == last_within(pattern, text, byte, jolly_at));
-    check(nuvel32::CONTA(p, t, b, true) == ref_conta(pattern, text, byte, true));
-    check(nuvel32::CONTA(p, t, b, false) == ref_conta(pattern, text, byte, false));
+    check(nuvel32::POSSTART(p, t, b) == as_size(first_from(pattern, text, byte, literal_at)));
+    check(nuvel32::POSRL(p, t, b) == as_size(ref_posrl(pattern, text, byte)));
+    check(nuvel32::POSJOLLY(p, t, b) == as_size(first_from(pattern, text, byte, jolly_at)));
+    check(nuvel32::POSJOLLYRL(p, t, b) == as_size(last_within(pattern, text, byte, jolly_at)));
+    check(nuvel32::CONTA(p, t, b, true) == as_size(ref_conta(pattern, text, byte, true)));
+    check(nuvel32::CONTA(p, t, b, false) == as_size(ref_conta(pattern, text, byte, false)));
     check(nuvel32::SOSTITUISCILR(count, p, r, t).view() == ref_replace_lr(n, pattern, replacement, text));
     check(nuvel32::SOSTITUISCIRL(count, p, r, t).view() == ref_replace_rl(n, pattern, replacement, text));
 
     const int position = byte - 8, span = n * 40 - 40;
-    check(nuvel32::COPYRL(t, static_cast<std::int16_t>(position), static_cast<std::int16_t>(span)).view() ==
-          ref_copyrl(text, position, span));
+    check(nuvel32::COPYRL(t, position, span).view() == ref_copyrl(text, position, span));
     check(nuvel32::FREECHAR(p, t).view() == ref_freechar(pattern, text));
     check(nuvel32::SINGLE(t).view() == unique_chars(text));
     check(nuvel32::UNION(p, t).view() == ref_union(pattern, text));

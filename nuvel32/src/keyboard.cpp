@@ -42,6 +42,10 @@ void DELAY2(std::int32_t waiting_time) noexcept {
     wait_past(waiting_time);
 }
 
+bool KEY_WAITING() { return platform::KEY_WAITING(); }
+
+char NEXT_KEY() { return platform::NEXT_KEY(); }
+
 void TAST_VUOTA() {
     while (platform::KEY_WAITING()) platform::NEXT_KEY();
 }

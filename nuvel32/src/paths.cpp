@@ -172,13 +172,13 @@ std::uint8_t check_name(const ShortString& name, Rules rules) {
 
 } // namespace
 
-std::uint8_t VALIDNAME(TextView name) noexcept { return VALIDNAMEWIN(name); }
+std::size_t VALIDNAME(TextView name) noexcept { return VALIDNAMEWIN(name); }
 
-std::uint8_t VALIDNAMEWIN(TextView name) noexcept { return check_name(name, Rules::kWindows); }
+std::size_t VALIDNAMEWIN(TextView name) noexcept { return check_name(name, Rules::kWindows); }
 
-std::uint8_t VALIDNAMEDOS(TextView name) noexcept { return check_name(name, Rules::kDos); }
+std::size_t VALIDNAMEDOS(TextView name) noexcept { return check_name(name, Rules::kDos); }
 
-std::uint8_t CHARRESERVED(TextView text, bool wildcards) noexcept {
+std::size_t CHARRESERVED(TextView text, bool wildcards) noexcept {
     return find_reserved(text, kDosReserved, wildcards);
 }
 
@@ -372,7 +372,7 @@ ShortString EXPANDENVIRONMENT(TextView text) { return ESPANSIONE(text, false); }
 
 ShortString FEXPAND2(TextView text) { return ESPANSIONE(text, true); }
 
-ShortString TRUNCPATH(TextView path, std::uint8_t max_length) {
+ShortString TRUNCPATH(TextView path, std::size_t max_length) {
     const ShortString full = FEXPAND2(path);
     const std::size_t first = find(full, "\\");
     if (max_length >= full.size() || first == 0) return full;
@@ -462,9 +462,11 @@ bool has_wildcard(const ShortString& text) { return find(text, "*") != 0 || find
 
 } // namespace
 
+// A slash separates as a backslash does (Windows takes both), so the path is checked and
+// walked in the backslash form.
 std::int16_t NEWDIR(TextView text) {
-    ShortString path(text); // walked down component by component
-    if (std::uint8_t fault = VALIDNAME(path); fault != 0) return fault;
+    ShortString path = slashes_to_backslashes(text); // walked down component by component
+    if (std::size_t fault = VALIDNAME(path); fault != 0) return static_cast<std::int16_t>(fault);
     if (starts_with(path, kNetworkPrefix)) return -1;
     DirectoryReturn back;
     if (!back.held()) return -1;
@@ -545,7 +547,7 @@ bool escape_pressed() {
 std::uint8_t SUBDIR(TextView directory, TextView list_file) {
     ListFile list;
     if (!platform::RECORD_CREATE(list_file.view(), list.handle)) return kListFileFault;
-    ShortString start = directory;
+    ShortString start = slashes_to_backslashes(directory); // the records use one separator
     if (as_directory_prefix(start) && !record_subdirectories(start, list.handle)) return kListFileFault;
 
     const ShortString zero(std::string_view("\0", 1));
@@ -669,7 +671,7 @@ struct TempDirectory {
 TempDirectory directory_from_variable(std::string_view variable) {
     const std::string value = platform::ENVIRONMENT_VALUE(variable);
     const bool may_be_cut = variable.size() + 1 + value.size() >= kEnvironmentEntryLimit;
-    return {ShortString(std::string_view(value)), !may_be_cut};
+    return {slashes_to_backslashes(ShortString(std::string_view(value))), !may_be_cut};
 }
 
 // The current directory with a backslash after it; false when that does not fit in a short

@@ -233,11 +233,13 @@ void FORCEUPDATE(std::uint16_t count) {
     FORCEUPDATEXY(column, row, count);
 }
 
-// ================================================================== console grid size ====
+// ===================================================================== showing it ====
 
 void OPEN_SCREEN() { platform::OPEN_SCREEN(); }
 void REFRESH_SCREEN(bool send_all) { platform::REFRESH_SCREEN(send_all); }
 void CLOSE_SCREEN() { platform::CLOSE_SCREEN(); }
+
+// ================================================================== console grid size ====
 
 std::uint16_t GETTEXTMAXX() { return probe_grid(true); }
 std::uint16_t GETTEXTMAXY() { return probe_grid(false); }
@@ -377,6 +379,71 @@ void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right,
 }
 void WINDOWSBLINKOFF(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom) {
     WINDOWSBLINKOFF(left, top, right, bottom, kWholeRectangle);
+}
+
+// ============================================================= UTF-8 to code page 850 ====
+
+namespace {
+
+constexpr char kUnmappable = '?';
+
+// The lowest and highest second byte that a lead byte allows in well-formed UTF-8: the
+// limits rule out overlong forms, surrogates and code points past U+10FFFF.
+struct LeadByte {
+    std::size_t length; // 0: not a lead byte
+    unsigned char second_low, second_high;
+};
+
+LeadByte lead_byte(unsigned char b) {
+    if (b < 0x80) return {1, 0, 0};
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+// Decodes the character at the start of a non-empty text into code_point (valid true) and
+// gives the number of bytes it takes. A malformed sequence gives valid false and the
+// length of its well-formed beginning (at least 1 byte): those bytes stand for one "?".
+std::size_t next_code_point(std::string_view text, char32_t& code_point, bool& valid) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    const LeadByte lead = lead_byte(first);
+    valid = false;
+    if (lead.length == 0) return 1;
+    if (lead.length == 1) {
+        valid = true;
+        code_point = first;
+        return 1;
+    }
+    code_point = first & (0x7FU >> lead.length);
+    for (std::size_t i = 1; i < lead.length; ++i) {
+        if (i >= text.size()) return i;
+        const auto b = static_cast<unsigned char>(text[i]);
+        const bool in_range = i == 1 ? b >= lead.second_low && b <= lead.second_high : b >= 0x80 && b <= 0xBF;
+        if (!in_range) return i;
+        code_point = (code_point << 6U) | (b & 0x3FU);
+    }
+    valid = true;
+    return lead.length;
+}
+
+} // namespace
+
+ShortString UTF8_TO_CP850(std::string_view utf8) {
+    ShortString result;
+    while (!utf8.empty() && result.size() < ShortString::kMaxLength) {
+        char32_t code_point = 0;
+        bool valid = false;
+        const std::size_t used = next_code_point(utf8, code_point, valid);
+        unsigned char byte = 0;
+        result.push_back(valid && platform::CODE_PAGE_BYTE(code_point, byte) ? static_cast<char>(byte) : kUnmappable);
+        utf8.remove_prefix(used);
+    }
+    return result;
 }
 
 } // namespace nuvel32

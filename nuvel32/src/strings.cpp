@@ -26,22 +26,28 @@ ByteSet make_byte_set(TextView chars) {
 // set, or 0 when there is none.
 std::size_t find_first_of(TextView text, const ByteSet& set, std::size_t from) {
     for (std::size_t pos = from; pos <= text.size(); ++pos)
-        if (set[static_cast<unsigned char>(text.at(pos))]) return pos;
+        if (set[static_cast<unsigned char>(text[pos - 1])]) return pos;
     return 0;
 }
 
 } // namespace
 
-ShortString FDELETE(TextView text, std::int16_t index, std::int16_t count) noexcept {
-    std::int32_t start = index;
-    std::int32_t n = count;
-    if (start < 1) {
-        n -= 1 - start;
-        start = 1;
+// An index below 1 shortens the count by the 1 - index positions it lies before the text.
+// That shortfall is worked out in unsigned arithmetic, where 1 - index cannot overflow.
+ShortString FDELETE(TextView text, std::ptrdiff_t index, std::ptrdiff_t count) noexcept {
+    const std::string_view all = text.view();
+    if (count <= 0 || index > static_cast<std::ptrdiff_t>(all.size())) return all;
+    auto n = static_cast<std::size_t>(count);
+    std::size_t from = 0;
+    if (index >= 1) {
+        from = static_cast<std::size_t>(index) - 1;
+    } else {
+        const std::size_t before = 1 + (std::size_t{0} - static_cast<std::size_t>(index));
+        if (before >= n) return all;
+        n -= before;
     }
-    ShortString result(text);
-    if (start > static_cast<std::int32_t>(text.size()) || n <= 0) return result;
-    result.remove(start, n);
+    ShortString result(all.substr(0, from));
+    if (n < all.size() - from) result.append(all.substr(from + n));
     return result;
 }
 
@@ -89,7 +95,7 @@ constexpr char kWildcard = '?';
 constexpr std::size_t kNone = std::string_view::npos;
 
 // 0-based offset of a 1-based start position, 0 counting as 1.
-std::size_t offset_of(std::uint8_t start) { return start == 0 ? 0 : start - 1u; }
+std::size_t offset_of(std::size_t start) { return start == 0 ? 0 : start - 1; }
 
 // The text from 0-based offset on, empty when the offset lies past its end.
 std::string_view text_from(TextView text, std::size_t offset) {
@@ -97,12 +103,10 @@ std::string_view text_from(TextView text, std::size_t offset) {
 }
 
 // The first limit characters of the text.
-std::string_view up_to_limit(TextView text, std::uint8_t limit) { return text.view().substr(0, limit); }
+std::string_view up_to_limit(TextView text, std::size_t limit) { return text.view().substr(0, limit); }
 
 // The 1-based position of a 0-based find in a part that begins at offset, 0 for none.
-std::uint8_t position_of(std::size_t found, std::size_t offset) {
-    return found == kNone ? 0 : static_cast<std::uint8_t>(found + offset + 1);
-}
+std::size_t position_of(std::size_t found, std::size_t offset) { return found == kNone ? 0 : found + offset + 1; }
 
 // True when a non-empty pattern whose first byte is known to match stands at at. The
 // second byte is compared in place first: on texts of this size a memcmp call costs more
@@ -224,34 +228,34 @@ std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
 
 } // namespace
 
-std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept {
+std::size_t POSRL(TextView pattern, TextView text, std::size_t limit) noexcept {
     const std::string_view part = up_to_limit(text, limit);
-    if (pattern.empty()) return part.size() >= ShortString::kMaxLength ? 0 : static_cast<std::uint8_t>(part.size() + 1);
+    if (pattern.empty()) return part.size() >= ShortString::kMaxLength ? 0 : part.size() + 1;
     return position_of(literal_rfind(pattern.view(), part), 0);
 }
 
-std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept {
+std::size_t POSSTART(TextView pattern, TextView text, std::size_t start) noexcept {
     if (pattern.empty()) return 0;
     const std::size_t offset = offset_of(start);
     return position_of(literal_find(pattern.view(), text_from(text, offset)), offset);
 }
 
-std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept {
+std::size_t POSJOLLY(TextView pattern, TextView text, std::size_t start) noexcept {
     const std::size_t offset = offset_of(start);
     return position_of(jolly_find(pattern.view(), text_from(text, offset)), offset);
 }
 
-std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noexcept {
+std::size_t POSJOLLYRL(TextView pattern, TextView text, std::size_t limit) noexcept {
     return position_of(jolly_rfind(pattern.view(), up_to_limit(text, limit)), 0);
 }
 
-std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_start) noexcept {
+std::size_t CONTA(TextView pattern, TextView text, std::size_t n, bool from_start) noexcept {
     const std::string_view part = from_start ? text_from(text, offset_of(n)) : up_to_limit(text, n);
     const std::string_view want = pattern.view();
     if (want.empty() || want.size() > part.size()) return 0;
-    if (want.size() == 1) return static_cast<std::uint8_t>(std::count(part.begin(), part.end(), want[0]));
+    if (want.size() == 1) return static_cast<std::size_t>(std::count(part.begin(), part.end(), want[0]));
     const std::size_t first = literal_find(want, part);
-    return first == kNone ? 0 : static_cast<std::uint8_t>(count_from(want, part, first));
+    return first == kNone ? 0 : count_from(want, part, first);
 }
 
 // ========================================================== replacing and cutting ====
@@ -268,30 +272,30 @@ ShortString replaced(std::string_view all, std::size_t at, std::size_t m, std::s
 
 } // namespace
 
-ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept {
+ShortString SOSTITUISCILR(std::size_t n, TextView pattern, TextView replacement, TextView text) noexcept {
     const std::string_view all = text.view();
     const std::string_view want = pattern.view();
     if (n == 0 || want.empty()) return text;
     std::size_t at = literal_find(want, all);
-    for (std::uint8_t found = 1; found < n && at != kNone; ++found) at = literal_find(want, all, at + 1);
+    for (std::size_t found = 1; found < n && at != kNone; ++found) at = literal_find(want, all, at + 1);
     return at == kNone ? ShortString(all) : replaced(all, at, want.size(), replacement);
 }
 
-ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement, TextView text) noexcept {
+ShortString SOSTITUISCIRL(std::size_t n, TextView pattern, TextView replacement, TextView text) noexcept {
     const std::string_view all = text.view();
     const std::string_view want = pattern.view();
     if (n == 0) return text;
     if (want.empty()) return all.size() >= ShortString::kMaxLength ? ShortString(all) : ShortString(all) + replacement;
     std::size_t at = literal_rfind(want, all);
-    for (std::uint8_t found = 1; found < n && at != kNone; ++found)
+    for (std::size_t found = 1; found < n && at != kNone; ++found)
         at = at == 0 ? kNone : literal_rfind(want, all, at - 1);
     return at == kNone ? ShortString(all) : replaced(all, at, want.size(), replacement);
 }
 
-ShortString COPYRL(TextView text, std::int16_t position, std::int16_t count) noexcept {
-    const std::int32_t end = position;
-    if (count < 1 || end < 1 || end > static_cast<std::int32_t>(text.size())) return {};
-    const std::int32_t begin = std::max<std::int32_t>(1, end - count + 1);
+ShortString COPYRL(TextView text, std::ptrdiff_t position, std::ptrdiff_t count) noexcept {
+    const std::ptrdiff_t end = position;
+    if (count < 1 || end < 1 || end > static_cast<std::ptrdiff_t>(text.size())) return {};
+    const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(1, end - count + 1);
     return text.view().substr(static_cast<std::size_t>(begin - 1), static_cast<std::size_t>(end - begin + 1));
 }
 
@@ -330,6 +334,7 @@ void swap_through_temporary(T& a, T& b) noexcept {
 void EXCHANGE(std::int16_t& a, std::int16_t& b) noexcept { swap_through_temporary(a, b); }
 void EXCHANGE(std::int32_t& a, std::int32_t& b) noexcept { swap_through_temporary(a, b); }
 void EXCHANGE(std::uint8_t& a, std::uint8_t& b) noexcept { swap_through_temporary(a, b); }
+void EXCHANGE(std::size_t& a, std::size_t& b) noexcept { swap_through_temporary(a, b); }
 void EXCHANGE(char& a, char& b) noexcept { swap_through_temporary(a, b); }
 void EXCHANGE(ShortString& a, ShortString& b) noexcept { swap_through_temporary(a, b); }
 

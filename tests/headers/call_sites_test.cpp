@@ -32,7 +32,7 @@ using TextKinds = ::testing::Types<ShortString, std::string, std::string_view, c
 TYPED_TEST_SUITE(CallSites, TextKinds);
 
 const std::string kLong = std::string(260, 'a') + "an/x"; // past 255: the "an/x" is cut away
-const std::uint8_t kPositions[] = {0, 2, 255};
+const std::size_t kPositions[] = {0, 2, 255, 256};
 
 TYPED_TEST(CallSites, StringRoutinesGiveTheShortStringResults) {
     const std::string patterns[] = {"an", "a?", "", "/", kLong};
@@ -51,7 +51,7 @@ TYPED_TEST(CallSites, StringRoutinesGiveTheShortStringResults) {
             EXPECT_EQ(tail, short_tail);
             EXPECT_EQ(FDELETE(text, 2, 3), FDELETE(st, 2, 3));
             EXPECT_EQ(SINGLE(text), SINGLE(st));
-            for (const std::uint8_t at : kPositions) {
+            for (const std::size_t at : kPositions) {
                 EXPECT_EQ(POSRL(pattern, text, at), POSRL(sp, st, at));
                 EXPECT_EQ(POSSTART(pattern, text, at), POSSTART(sp, st, at));
                 EXPECT_EQ(POSJOLLY(pattern, text, at), POSJOLLY(sp, st, at));
@@ -130,6 +130,8 @@ void screen_call_sites(const Text& text) {
     WINDOWSSTR(0, 0, 9, 9, text, 4);
     WINDOWSSTR(0, 0, 9, 9, text, 1, 2, 3);
     WINDOWSSTR(0, 0, 9, 9, text, 1, 2, 3, 4);
+    OUTTEXT(UTF8_TO_CP850(text));
+    if (KEY_WAITING()) (void)NEXT_KEY();
 }
 template void screen_call_sites<ShortString>(const ShortString&);
 template void screen_call_sites<std::string>(const std::string&);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,7 @@ protected:
 };
 
 // Exit codes of the child: which answer was wrong.
-enum Wrong { kScreenSize = 10, kConsoleSize, kKey, kNextKey, kWalk, kCells };
+enum Wrong { kScreenSize = 10, kConsoleSize, kKey, kNextKey, kWalk, kCells, kClosedCursor };
 
 TEST_F(Headless, EveryRoutineAnswersWithoutATerminal) {
     support::Terminal term;
@@ -61,9 +62,12 @@ TEST_F(Headless, EveryRoutineAnswersWithoutATerminal) {
             platform::SET_SCREEN_CURSOR(3, 4);
             platform::CONSOLE_WRITELN("nobody sees this");
             if (platform::CONSOLE_COLUMNS() != 80 || platform::CONSOLE_ROWS() != 25) std::exit(kConsoleSize);
-            if (platform::KEY_WAITING()) std::exit(kKey);
-            if (platform::NEXT_KEY() != 27) std::exit(kNextKey);
+            if (platform::KEY_WAITING() || KEY_WAITING()) std::exit(kKey);
+            if (platform::NEXT_KEY() != 27 || NEXT_KEY() != 27) std::exit(kNextKey);
             if (walk() != 0) std::exit(kWalk);
+            // Closing leaves the console cursor below the picture (its one row, the second).
+            CLOSE_SCREEN();
+            if (platform::CURSOR_ROW() != 3 || platform::CURSOR_COLUMN() != 1) std::exit(kClosedCursor);
         },
         options))
         << term.error();
@@ -123,6 +127,62 @@ TEST(LibraryScreen, CloseRestoresWhatOpenChanged) {
     EXPECT_NE(out.find("shown"), std::string::npos);     // the refresh reached the terminal
     EXPECT_NE(out.rfind("\x1b[?7h"), std::string::npos); // autowrap on again
     EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l"));
+}
+
+// After CLOSE_SCREEN the program's next line follows the picture: below its lowest drawn
+// row, the terminal scrolling by a line when the picture reaches the window's last row.
+TEST(LibraryScreen, CloseLeavesTheCursorBelowThePicture) {
+    const struct {
+        std::uint16_t last_row; // the lowest row drawn on; 255 draws nothing
+        int picture_row;        // where that row stands afterwards
+        int next_line_row;      // where the program's next line lands
+    } cases[] = {{2, 2, 3}, {24, 23, 24}, {255, -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last_row);
+        support::Terminal term(25, 80);
+        ASSERT_TRUE(term.run([&c] {
+            nuvel32::OPEN_SCREEN();
+            if (c.last_row != 255) {
+                nuvel32::OUTTEXTXY(0, 0, "top");
+                nuvel32::OUTTEXTXY(5, c.last_row, "bottom");
+            }
+            nuvel32::REFRESH_SCREEN();
+            nuvel32::CLOSE_SCREEN();
+            std::fputs("next line", stdout); // no line end: it would scroll on the last row
+            std::fflush(stdout);
+            std::_Exit(0);
+        }));
+        ASSERT_TRUE(term.wait_for_exit());
+        term.wait_for_quiet();
+        EXPECT_EQ(term.row(c.next_line_row), "next line") << term.screen_text();
+        if (c.picture_row >= 0) {
+            EXPECT_EQ(term.row(c.picture_row), "     bottom") << term.screen_text();
+        }
+        EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
+    }
+}
+
+// The key routines of the library's header, as a screen program uses them: a key typed is
+// waiting and reads with its code, an extended key as 0 and its scan code.
+TEST(LibraryKeys, KeyWaitingAndNextKeyReadTheTerminal) {
+    support::Terminal term;
+    support::SpawnOptions options;
+    options.typed_ahead = "q\x1b[A";
+    ASSERT_TRUE(term.run(
+        [] {
+            nuvel32::OPEN_SCREEN();
+            if (!nuvel32::KEY_WAITING()) std::_Exit(10);
+            if (nuvel32::NEXT_KEY() != 'q') std::_Exit(11);
+            if (nuvel32::NEXT_KEY() != 0 || nuvel32::NEXT_KEY() != 72) std::_Exit(12); // Up
+            if (nuvel32::KEY_WAITING()) std::_Exit(13);
+            nuvel32::CLOSE_SCREEN();
+            std::_Exit(0);
+        },
+        options))
+        << term.error();
+    ASSERT_TRUE(term.wait_for_exit());
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
 } // namespace

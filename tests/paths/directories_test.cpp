@@ -139,6 +139,14 @@ TEST_F(Directories, NewDirCreatesTheMissingChainAndComesBack) {
         {"", 1, nullptr},
         {"my dir", 3, nullptr},
         {win("A") + "\\a<b", static_cast<int>(win("A").size()) + 3, nullptr},
+        // A slash separates as a backslash does, in native and relative paths alike.
+        {native("S/T"), 0, "S/T"},
+        {native("S/T"), -4, nullptr},
+        {"slash/a", 0, "slash/a"},
+        {"slash/a\\mixed/", 0, "slash/a/mixed"},
+        {"C:" + native("S/U"), 0, "S/U"},
+        {"bad/my dir", 7, nullptr},
+        {"//server/share/x", -1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -223,7 +223,7 @@ TEST_F(Expansion, ShorteningForDisplay) {
         {"x", 255, R"({cwd}\x)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(str(nuvel32::TRUNCPATH(c.path, static_cast<std::uint8_t>(c.length))), fill(c.expected, cwd_, work_))
+        EXPECT_EQ(str(nuvel32::TRUNCPATH(c.path, static_cast<std::size_t>(c.length))), fill(c.expected, cwd_, work_))
             << c.path << " " << c.length;
 }
 

@@ -121,7 +121,7 @@ TEST_F(Subdir, PathsFollowTheFormOfTheStart) {
         const char* start;
         const char* prefix;
     };
-    for (const Case& c : {Case{"", ""}, Case{"C:", "C:"}, Case{".", ".\\"}, Case{".\\", ".\\"}}) {
+    for (const Case& c : {Case{"", ""}, Case{"C:", "C:"}, Case{".", ".\\"}, Case{".\\", ".\\"}, Case{"./", ".\\"}}) {
         SCOPED_TRACE(c.start);
         ASSERT_EQ(nuvel32::SUBDIR(c.start, ss(list_win_)), 0);
         const std::string p = c.prefix;
@@ -129,6 +129,11 @@ TEST_F(Subdir, PathsFollowTheFormOfTheStart) {
     }
     ASSERT_EQ(nuvel32::SUBDIR(ss(win("tree") + "\\"), ss(list_win_)), 0);
     EXPECT_EQ(read_list(list_), (std::vector<std::string>{win("tree/SUB"), win("tree/SUB/INNER")}));
+    // A native start: its slashes become backslashes, so no record mixes the two.
+    const std::string native_start = native("tree");
+    ASSERT_EQ(nuvel32::SUBDIR(ss(native_start), ss(list_win_)), 0);
+    const std::string d = win("tree").substr(2) + "\\"; // \tmp\...\tree\ without the drive
+    EXPECT_EQ(read_list(list_), (std::vector<std::string>{d + "SUB", d + "SUB\\INNER"}));
 }
 
 TEST_F(Subdir, NothingToListGivesAnEmptyListFile) {

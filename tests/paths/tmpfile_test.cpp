@@ -108,6 +108,11 @@ TEST_F(TmpFile, AMissingDirectoryIsMade) {
     set_env("TMP", "relative_tmp");
     EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), "relative_tmp\\x.tmp");
     EXPECT_TRUE(std::filesystem::is_directory(native("cwd/relative_tmp")));
+    // A native directory, as TMP holds it on Linux: made as well, and the name comes back
+    // with backslashes only.
+    set_env("TMP", native("native/tmp").c_str());
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("native/tmp/x.tmp").substr(2));
+    EXPECT_TRUE(std::filesystem::is_directory(native("native/tmp")));
 }
 
 TEST_F(TmpFile, NamesThatWouldNotFitGiveNothingRatherThanACutName) {

@@ -165,3 +165,39 @@ TEST(ScreenText, NarrowScreenWrapsEverySixteenColumns) {
 }
 
 } // namespace
+
+namespace {
+
+// UTF-8 text turned into the code page bytes the cells hold: each character to the byte
+// whose glyph shows it, anything the code page cannot show and every malformed sequence to
+// one "?" each.
+TEST(Utf8ToCodePage, MapsEachCharacterToTheByteThatShowsIt) {
+    const struct {
+        const char* utf8;
+        std::string cp850;
+    } cases[] = {
+        {"plain ASCII ~", "plain ASCII ~"},
+        {"h\u00e9llo", "h\x82llo"},                       // é
+        {"\u2500\u2502\u2588\u2591", "\xc4\xb3\xdb\xb0"}, // ─ │ █ ░
+        {"\u00c7\u00fc\u00a3\u00df", "\x80\x81\x9c\xe1"}, // Ç ü £ ß
+        {"\u20ac 5", "? 5"},                              // the euro sign is not in the code page
+        {"\U0001F600!", "?!"},                            // nor is an emoji (four bytes)
+        {"\xc3", "?"},                                    // cut short at the end
+        {"\xc3(", "?("},                                  // a lead byte without its continuation
+        {"\xc0\xaf", "??"},                               // an overlong slash
+        {"\xed\xa0\x80", "???"},                          // a surrogate
+        {"\xf4\x90\x80\x80", "????"},                     // past U+10FFFF
+        {"\x80x", "?x"},                                  // a lone continuation byte
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UTF8_TO_CP850(c.utf8).view(), c.cp850) << c.utf8;
+}
+
+TEST(Utf8ToCodePage, CutsTheResultAt255Characters) {
+    std::string utf8;
+    for (int i = 0; i < 300; ++i) utf8 += "\u00e9"; // 600 bytes, 300 characters
+    const ShortString text = UTF8_TO_CP850(utf8);
+    EXPECT_EQ(text.view(), std::string(255, '\x82'));
+}
+
+} // namespace

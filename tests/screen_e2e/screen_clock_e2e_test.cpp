@@ -35,7 +35,7 @@ TEST(ScreenClock, DrawsTicksAndHandsTheTerminalBack) {
     EXPECT_EQ(term.row(8), "  Ends in 0 seconds.");
     const std::string time = term.row(4).substr(14, 11);
     EXPECT_TRUE(std::regex_match(time, std::regex(R"([0-2]\d:[0-5]\d:[0-5]\d\.\d\d)"))) << time;
-    EXPECT_EQ(term.cursor(), (support::Position{10, 0})) << "the prompt follows below the picture";
+    EXPECT_EQ(term.cursor(), (support::Position{9, 0})) << "the prompt follows below the picture";
     EXPECT_TRUE(support::same_modes(term.modes(), term.modes_at_spawn()));
     const std::string& out = term.output();
     EXPECT_EQ(out.substr(out.rfind("\x1b[?7")), "\x1b[?7h") << "autowrap back on at the end";

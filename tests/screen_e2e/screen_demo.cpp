@@ -1,7 +1,7 @@
 // The screen layer's test program: coloured, blinking and wrapped texts and rectangles
 // drawn into the screen buffer, shown with one refresh. Every key typed then appears in the
-// "last key" cell (one changed cell, one small refresh); Esc leaves. It reads keys and
-// places the console cursor through the platform layer, which the library does not offer.
+// "last key" cell (one changed cell, one small refresh); Esc leaves. It makes room for the
+// picture through the platform layer's console, which the library does not offer.
 #include <nuvel32/nuvel32.h>
 #include <platform/console.h>
 #include <platform/screen.h>
@@ -83,16 +83,14 @@ int main() {
     REFRESH_SCREEN();
 
     for (;;) {
-        char key = platform::NEXT_KEY();
+        char key = NEXT_KEY();
         if (key == kEsc) break;
-        if (key == 0) key = platform::NEXT_KEY(); // an extended key: show its second code
+        if (key == 0) key = NEXT_KEY(); // an extended key: show its second code
         OUTTEXTXY(key_column, prompt_row, ShortString(1, key), kKeep, kKeep, kYellow);
         REFRESH_SCREEN();
     }
 
-    // Leave the picture in place and hand the terminal back below it.
-    platform::PLACE_CURSOR(1, platform::CONSOLE_ROWS());
-    platform::CONSOLE_LINE_END();
-    CLOSE_SCREEN();
+    CLOSE_SCREEN(); // the picture stays, the cursor goes below it
+
     return 0;
 }

@@ -90,9 +90,7 @@ TEST(Fdelete, ClampsIndexAndCount) {
         {2, 0, "abcdef"}, {-5, 3, "abcdef"}, {1, 32767, ""},   {-32768, 32767, "abcdef"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FDELETE("abcdef", static_cast<std::int16_t>(c.index), static_cast<std::int16_t>(c.count)).view(),
-                  c.result)
-            << c.index << "," << c.count;
+        EXPECT_EQ(FDELETE("abcdef", c.index, c.count).view(), c.result) << c.index << "," << c.count;
 }
 
 TEST(Single, KeepsFirstOccurrenceOfEachCharacter) {

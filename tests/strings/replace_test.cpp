@@ -26,7 +26,7 @@ using ReplaceRoutine = decltype(&SOSTITUISCILR);
 
 void check_table(ReplaceRoutine routine, const char* name, std::initializer_list<Replace> cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(routine(static_cast<std::uint8_t>(c.n), ss(c.pattern), ss(c.replacement), ss(c.text)).view(),
+        EXPECT_EQ(routine(static_cast<std::size_t>(c.n), ss(c.pattern), ss(c.replacement), ss(c.text)).view(),
                   c.expected)
             << name << "(" << c.n << ", \"" << c.pattern << "\", \"" << c.replacement << "\", \"" << c.text << "\")";
     }
@@ -121,8 +121,7 @@ TEST(Copyrl, TakesTheCharactersThatEndAtThePosition) {
         {k255x, 255, 255, k255x},   {k255x, 255, 1, "x"},       {k255x, 256, 1, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(COPYRL(ss(c.text), static_cast<std::int16_t>(c.position), static_cast<std::int16_t>(c.count)).view(),
-                  c.expected)
+        EXPECT_EQ(COPYRL(ss(c.text), c.position, c.count).view(), c.expected)
             << "COPYRL(\"" << c.text << "\", " << c.position << ", " << c.count << ")";
     }
 }

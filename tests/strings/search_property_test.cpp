@@ -57,7 +57,7 @@ TEST(SearchProperty, EveryRoutineAgreesWithTheReference) {
         const std::string replacement = draw.text(3);
         const int byte = draw.byte();
         const int n = draw.below(6);
-        const auto b = static_cast<std::uint8_t>(byte);
+        const auto b = static_cast<std::size_t>(byte);
         const ShortString p = ss(pattern), t = ss(text);
 
         SCOPED_TRACE("pattern \"" + pattern + "\", text \"" + text + "\", byte " + std::to_string(byte) + ", n " +
@@ -68,7 +68,7 @@ TEST(SearchProperty, EveryRoutineAgreesWithTheReference) {
         ASSERT_EQ(POSJOLLYRL(p, t, b), last_within(pattern, text, byte, jolly_at));
         ASSERT_EQ(CONTA(p, t, b, true), ref_conta(pattern, text, byte, true));
         ASSERT_EQ(CONTA(p, t, b, false), ref_conta(pattern, text, byte, false));
-        const auto count = static_cast<std::uint8_t>(n);
+        const auto count = static_cast<std::size_t>(n);
         ASSERT_EQ(SOSTITUISCILR(count, p, ss(replacement), t).view(), ref_replace_lr(n, pattern, replacement, text));
         ASSERT_EQ(SOSTITUISCIRL(count, p, ss(replacement), t).view(), ref_replace_rl(n, pattern, replacement, text));
     }

@@ -29,7 +29,7 @@ using SearchRoutine = decltype(&POSSTART);
 
 void check_table(SearchRoutine routine, const char* name, std::initializer_list<Search> cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(routine(ss(c.pattern), ss(c.text), static_cast<std::uint8_t>(c.byte)), c.expected)
+        EXPECT_EQ(routine(ss(c.pattern), ss(c.text), static_cast<std::size_t>(c.byte)), c.expected)
             << name << "(\"" << c.pattern << "\", \"" << c.text << "\", " << c.byte << ")";
     }
 }
@@ -169,7 +169,7 @@ TEST(Conta, CountsOverlappingOccurrencesInTheSearchedPart) {
         {"aba", "ababa", 4, true, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CONTA(ss(c.pattern), ss(c.text), static_cast<std::uint8_t>(c.byte), c.from_start), c.expected)
+        EXPECT_EQ(CONTA(ss(c.pattern), ss(c.text), static_cast<std::size_t>(c.byte), c.from_start), c.expected)
             << "CONTA(\"" << c.pattern << "\", \"" << c.text << "\", " << c.byte << ", " << c.from_start << ")";
     }
 }

@@ -38,8 +38,8 @@ TEST(ShortString, HoldsAnyByteIncludingZero) {
     const char bytes[] = {'a', '\0', '\x1b', '\xff'};
     ShortString s(std::string_view(bytes, 4));
     EXPECT_EQ(s.size(), 4u);
-    EXPECT_EQ(s.at(2), '\0');
-    EXPECT_EQ(s.at(4), '\xff');
+    EXPECT_EQ(s[1], '\0');
+    EXPECT_EQ(s[3], '\xff');
     EXPECT_EQ(ShortString(static_cast<const char*>(nullptr)).size(), 0u);
     EXPECT_NE(ShortString("ab"), ShortString("abc"));
 }
@@ -201,7 +201,7 @@ TEST(TextView, LooksAtTheFirst255CharactersOfTheCallersText) {
     const TextView of_short(text);
     EXPECT_EQ(of_short.data(), text.data());
     EXPECT_EQ(of_short.view(), "abc");
-    EXPECT_EQ(of_short.at(1), 'a');
+    EXPECT_EQ(of_short.at_position(1), 'a');
     EXPECT_EQ(of_short[2], 'c');
 
     EXPECT_TRUE(TextView(static_cast<const char*>(nullptr)).empty());

@@ -5,6 +5,16 @@
 #ifndef NUVEL32_EXPORT_H
 #define NUVEL32_EXPORT_H
 
+// Every public header includes this one first, so an older language level stops here with
+// one message instead of an error deep inside a header. MSVC reports its level in _MSVC_LANG.
+#if defined(_MSVC_LANG)
+#  if _MSVC_LANG < 202002L
+#    error "NUVEL32 needs C++20"
+#  endif
+#elif !defined(__cplusplus) || __cplusplus < 202002L
+#  error "NUVEL32 needs C++20"
+#endif
+
 #if defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(NUVEL32_BUILDING)
 #    define NUVEL32_API __declspec(dllexport)

@@ -1,6 +1,6 @@
 // Keyboard and timing routines: the time of day in hundredths of a second, a busy wait on
-// that clock, discarding waiting key presses, and keyboard-state routines that look at no
-// device and give 0.
+// that clock, checking for and reading key presses, discarding waiting ones, and
+// keyboard-state routines that look at no device and give 0.
 //
 // Some system headers define function-like macros with the names of routines here (CTRL
 // comes from <termios.h> by way of <sys/ttydefaults.h>, and from readline). Those routines
@@ -10,9 +10,9 @@
 #ifndef NUVEL32_KEYBOARD_H
 #define NUVEL32_KEYBOARD_H
 
-#include <cstdint>
-
 #include <nuvel32/export.h>
+
+#include <cstdint>
 
 namespace nuvel32 {
 
@@ -26,6 +26,28 @@ namespace nuvel32 {
 // by more than what is left, or back past the start, ends it at once. Waits of more than
 // half a day are waited in half-day pieces, so that they end as well.
 NUVEL32_API void DELAY2(std::int32_t waiting_time) noexcept;
+
+// ---- Keys ------------------------------------------------------------------------------
+// Keys come from the terminal the program runs in (the controlling terminal on Linux, the
+// console on Windows), whatever standard input is. A plain key reads as its character code
+// (Enter 13, Esc 27, Backspace 8); an extended key (F1-F12, cursor keys, Home, End, PgUp,
+// PgDn, Ins, Del, Alt with a letter or digit) reads as 0 followed by its PC scan code with a
+// second NEXT_KEY: F1 59 ... F10 68, F11 133, F12 134, Home 71, Up 72, PgUp 73, Left 75,
+// Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83. Without a terminal no key is ever
+// waiting and NEXT_KEY reads Esc at once, so a "press Esc to stop" loop ends.
+//
+//   while (!KEY_WAITING()) { draw(); REFRESH_SCREEN(); }
+//   char key = NEXT_KEY();
+//   if (key == 0) key = NEXT_KEY(); // the scan code of an extended key
+
+// True when a key is ready to be read; never waits. Also true between the two reads of an
+// extended key. Checking does not take the terminal over: its modes are left as found.
+[[nodiscard]] NUVEL32_API bool KEY_WAITING();
+
+// Waits for the next key, without using the processor, and returns its code. A lone Esc is
+// told from the start of a key's escape sequence by 50 ms of silence (the ESCDELAY
+// environment variable, in milliseconds, sets another time).
+[[nodiscard]] NUVEL32_API char NEXT_KEY();
 
 // Discards every key press that is already waiting (both codes of an extended key);
 // never waits for a key.

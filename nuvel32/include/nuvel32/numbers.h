@@ -12,9 +12,10 @@
 #ifndef NUVEL32_NUMBERS_H
 #define NUVEL32_NUMBERS_H
 
+#include <nuvel32/export.h>
+
 #include <cstdint>
 
-#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {

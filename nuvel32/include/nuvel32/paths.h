@@ -5,19 +5,25 @@
 // C:\tmp\x.txt is /tmp/x.txt; other drives do not exist. On Windows both are the identity.
 //
 // Paths are in the Windows form: an optional drive (a letter and a colon), backslash
-// separators (a slash is taken as one where a path is split or reaches the file system),
-// network paths beginning with two backslashes. On POSIX the whole file system is drive
+// separators, network paths beginning with two backslashes. A slash separates as well, as
+// on Windows itself: the routines that split, walk or reach the file system take it as a
+// backslash, and the paths they build (PATHOF, FEXPAND2, SUBDIR's list, TMPFILE) use
+// backslashes only. The name checkers alone (VALIDNAME and its kin) judge a name as written,
+// where a slash is a reserved character. On POSIX the whole file system is drive
 // C:, whose root is /. No routine stops the process or writes anything: each answers
 // through its result. Names and paths are taken as TextView: a ShortString, a std::string,
-// a std::string_view or a C string, of which the first 255 characters count.
+// a std::string_view or a C string, of which the first 255 characters count. Positions,
+// lengths and fault positions are std::size_t (values 0 to 255).
 #ifndef NUVEL32_PATHS_H
 #define NUVEL32_PATHS_H
 
+#include <nuvel32/export.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 
-#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -27,19 +33,19 @@ namespace nuvel32 {
 // rules is the 1-based position of the fault in the name.
 
 // The Windows rules, applied unconditionally.
-[[nodiscard]] NUVEL32_API std::uint8_t VALIDNAME(TextView name) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t VALIDNAME(TextView name) noexcept;
 // Windows rules: no empty name, no trailing dot, none of / : | < > " or bytes 0 to 32
 // (a network name is only checked for a colon), wildcards only in the last component, a
 // letter before a drive colon, no doubled backslash, no reserved device name.
-[[nodiscard]] NUVEL32_API std::uint8_t VALIDNAMEWIN(TextView name) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t VALIDNAMEWIN(TextView name) noexcept;
 // DOS rules: the Windows rules with the DOS reserved set, no "...", at most one dot in a
 // component, and no lone backslash as a component (so no trailing backslash, no bare root).
-[[nodiscard]] NUVEL32_API std::uint8_t VALIDNAMEDOS(TextView name) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t VALIDNAMEDOS(TextView name) noexcept;
 
 // Position of the first occurrence of the earliest member of the DOS reserved set that
 // the text holds: , ; = byte 21 + space / : | < > " then (when wildcards is true) ? *,
 // then the bytes 0 to 32. 0 when the text holds none of them.
-[[nodiscard]] NUVEL32_API std::uint8_t CHARRESERVED(TextView text, bool wildcards) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t CHARRESERVED(TextView text, bool wildcards) noexcept;
 
 // True when the name part of a name or path (extension ignored, letter case ignored) is a
 // reserved device name: COM1 to COM4, LPT1 to LPT9, AUX, NUL, PRN, CON.
@@ -76,7 +82,7 @@ namespace nuvel32 {
 // The full path (FEXPAND2) shortened for display to at most max_length characters when it
 // can be: leading directories give way to "..."; the drive and the last component always
 // stay, so the result can be longer than max_length.
-[[nodiscard]] NUVEL32_API ShortString TRUNCPATH(TextView path, std::uint8_t max_length);
+[[nodiscard]] NUVEL32_API ShortString TRUNCPATH(TextView path, std::size_t max_length);
 
 // ---- Directories -----------------------------------------------------------------------
 
@@ -89,9 +95,10 @@ namespace nuvel32 {
 // not exist or cannot be read (a file, or nothing at all).
 [[nodiscard]] NUVEL32_API bool DIREMPTY(TextView directory);
 
-// Creates every missing directory of a path, entering each in turn, and puts the current
-// directory back before it returns, on every way out. Returns the VALIDNAME fault (1 to
-// 255) for an invalid path; 0 when at least one directory was created; -1 when the drive
+// Creates every missing directory of a path (slashes or backslashes between its
+// components), entering each in turn, and puts the current directory back before it
+// returns, on every way out. Returns the VALIDNAME fault of the path in the backslash form
+// (1 to 255) for an invalid path; 0 when at least one directory was created; -1 when the drive
 // cannot be selected, for a network path (nothing is created) or when the current
 // directory cannot be held to return to; -2 when a ".." component cannot be entered; -3
 // when a directory can neither be entered nor created and entered (a name with wildcards
@@ -100,7 +107,8 @@ NUVEL32_API std::int16_t NEWDIR(TextView path);
 
 // Writes every directory below directory, breadth first, into the list file: one 256-byte
 // record per directory, a length byte of 255 and the path padded with code-0 bytes. The
-// paths begin with directory (with a backslash added), so they are relative when it is.
+// paths begin with directory (its slashes written as backslashes, with a backslash added),
+// so they are relative when it is.
 // A directory whose path would be longer than 255 characters is neither recorded nor
 // walked; a symbolic link to a directory is never followed. While it works, a waiting key
 // is read: Escape stops the listing. Returns 0 when done, 1 when the list file cannot be

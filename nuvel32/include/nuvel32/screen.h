@@ -8,9 +8,10 @@
 // Cells and attributes
 //   A cell is 16 bits: the character in the low byte, the text attribute in the high byte.
 //   Attribute bits 0-3 are the text colour (0..15), bits 4-6 the background (0..7), bit 7
-//   blink. Columns and rows count from 0; the cell index of (column, row) is
-//   row * width + column, so a column at or past the width lands on a following row
-//   (on an 80-column screen (80, 0) is the cell (0, 1)).
+//   blink. Columns, rows and counts are std::uint16_t, as is the cell index they make
+//   (a screen holds fewer than 32760 cells). Columns and rows count from 0; the cell index
+//   of (column, row) is row * width + column, so a column at or past the width lands on a
+//   following row (on an 80-column screen (80, 0) is the cell (0, 1)).
 //
 // Runs
 //   A run is count consecutive cells in reading order from a start cell, continuing at
@@ -28,9 +29,11 @@
 #ifndef NUVEL32_SCREEN_H
 #define NUVEL32_SCREEN_H
 
-#include <cstdint>
-
 #include <nuvel32/export.h>
+
+#include <cstdint>
+#include <string_view>
+
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -73,19 +76,22 @@ NUVEL32_API void SETBLINKOFFXY(std::uint16_t column, std::uint16_t row, std::uin
 NUVEL32_API void FORCEUPDATEXY(std::uint16_t column, std::uint16_t row, std::uint16_t count);
 NUVEL32_API void FORCEUPDATE(std::uint16_t count);
 
-// ---- Console grid size -----------------------------------------------------------------
-
-// Columns (rows) of the console's whole character grid, found by probing with the console
-// cursor: 1..253, or 255 for a grid of 254 or more. The console cursor ends where it was.
-// The screen as a program shows it: OPEN_SCREEN sets the off-screen buffer up at the
-// window's size (80 by 25 without a terminal) and takes the terminal over, REFRESH_SCREEN
-// sends the cells that changed (every cell when send_all is true; nothing without a
-// terminal), CLOSE_SCREEN puts back what OPEN_SCREEN changed. An ending program, a signal
-// or Ctrl+Z put the terminal back as well.
+// ---- Showing the screen ----------------------------------------------------------------
+// OPEN_SCREEN sets the off-screen buffer up at the window's size (80 by 25 without a
+// terminal) and takes the terminal over; REFRESH_SCREEN sends the cells that changed
+// (every cell when send_all is true; nothing without a terminal); CLOSE_SCREEN puts back
+// what OPEN_SCREEN changed and leaves the picture in place with the cursor at the start of
+// the line below it (below the lowest shown row that holds a cell other than the blank), so
+// the program's next output follows the picture. An ending program,
+// a signal or Ctrl+Z put the terminal back as well.
 NUVEL32_API void OPEN_SCREEN();
 NUVEL32_API void REFRESH_SCREEN(bool send_all = false);
 NUVEL32_API void CLOSE_SCREEN();
 
+// ---- Console grid size -----------------------------------------------------------------
+
+// Columns (rows) of the console's whole character grid, found by probing with the console
+// cursor: 1..253, or 255 for a grid of 254 or more. The console cursor ends where it was.
 [[nodiscard]] NUVEL32_API std::uint16_t GETTEXTMAXX();
 [[nodiscard]] NUVEL32_API std::uint16_t GETTEXTMAXY();
 
@@ -125,6 +131,14 @@ NUVEL32_API void OUTTEXTXY(std::uint16_t column, std::uint16_t row, TextView tex
 NUVEL32_API void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour,
                          std::uint16_t count);
 NUVEL32_API void OUTTEXT(TextView text, std::uint16_t blink, std::uint16_t background, std::uint16_t text_colour);
+
+// ---- Text in UTF-8 ---------------------------------------------------------------------
+
+// The text in the screen's code page 850, ready for the output routines above: each
+// character of the UTF-8 text becomes the byte whose glyph shows it (ASCII as it is, é 130,
+// ─ 196, █ 219); a character the code page has no glyph for, and each malformed sequence,
+// becomes "?". The result is cut at 255 characters.
+[[nodiscard]] NUVEL32_API ShortString UTF8_TO_CP850(std::string_view utf8);
 
 // ---- Reading ---------------------------------------------------------------------------
 

@@ -2,25 +2,38 @@
 // characters held in a fixed 256-byte buffer (255 characters and the length). It never
 // touches the heap, and data() is not zero-terminated. It is made from any standard text
 // (std::string, std::string_view, a C string; a null pointer gives the empty text), a
-// longer input being cut to its first 255 characters; it converts to std::string_view,
-// compares and orders byte by byte with ShortString and standard texts, prints with <<,
-// hashes (std::hash<ShortString>) and iterates over its characters. A std::string is made
-// from it explicitly, std::string(text), as from a std::string_view.
+// longer input being cut to its first 255 characters; it converts to std::string_view and
+// to std::string (str(), or std::string(s) explicitly), compares and orders
+// byte by byte with ShortString and standard texts, prints with <<, hashes
+// (std::hash<ShortString>) and iterates over its characters.
+//
+// The cut at 255: fits(text) tells whether a text is taken whole, cut_off(text) gives the
+// characters that would be dropped, and room() how many characters a ShortString can still
+// take. Check before handing a longer text to a routine when the cut matters.
 //
 // TextView: how the routines take their input texts. It looks at the caller's characters
 // without copying them, shows at most the first 255 of them, and is made from the same
 // texts as ShortString (ShortString included). It is valid as long as the text it looks at,
 // so it is a parameter type: keep a ShortString to hold a text.
 //
-// Positions in the library's interface are 1-based. The three editing operations below
-// follow the library's rules for taking part of a text, deleting and inserting:
+// Member access follows the standard containers: operator[] is 0-based and unchecked, at()
+// is 0-based and throws std::out_of_range past the end. The library's routines count
+// positions from 1; at_position(pos) reads by such a position (position 1 is the first
+// character) and gives the character of code 0 for a position outside the text. The three
+// editing operations below count from 1 as well and follow the library's rules for taking
+// part of a text, deleting and inserting:
 //   - copy(start, count): a start below 1 counts as 1, a start past the end gives the empty
 //     text, and the count is cut at the text's end;
 //   - remove(start, count): a stretch that begins past the end (or before 1, or a count
 //     below 1) deletes nothing; a stretch running past the end is cut there;
 //   - insert(pos, text): the text before pos, the inserted text, then the rest, cut to 255.
+//
+// The headers need C++20 (concepts, three-way comparison): compile with -std=c++20 or later.
 #ifndef NUVEL32_SHORT_STRING_H
 #define NUVEL32_SHORT_STRING_H
+
+// First, so that an older language level stops here with one clear message.
+#include <nuvel32/export.h>
 
 #include <algorithm>
 #include <compare>
@@ -29,6 +42,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -102,8 +117,30 @@ public:
     constexpr char operator[](std::size_t i) const noexcept { return chars_[i]; }
     constexpr char& operator[](std::size_t i) noexcept { return chars_[i]; }
 
-    // 1-based access as the library's routines count: position 1 is the first character.
-    constexpr char at(std::size_t pos) const noexcept { return chars_[pos - 1]; }
+    // 0-based checked access, as std::string::at: std::out_of_range when i >= size().
+    constexpr char at(std::size_t i) const {
+        if (i >= length_) throw std::out_of_range("nuvel32::ShortString::at: index past the end");
+        return chars_[i];
+    }
+    constexpr char& at(std::size_t i) {
+        if (i >= length_) throw std::out_of_range("nuvel32::ShortString::at: index past the end");
+        return chars_[i];
+    }
+
+    // The character at 1-based pos, as the library's routines count; the character of code
+    // 0 when pos is 0 or past the end.
+    constexpr char at_position(std::size_t pos) const noexcept {
+        return pos >= 1 && pos <= length_ ? chars_[pos - 1] : '\0';
+    }
+
+    // A std::string with the same characters. The conversion is explicit, as std::string's
+    // own from std::string_view is: an implicit one would make every call of a function
+    // overloaded for both std::string and std::string_view ambiguous.
+    std::string str() const { return std::string(chars_, length_); }
+    explicit operator std::string() const { return str(); }
+
+    // How many more characters the text can take before the cut at 255.
+    constexpr std::size_t room() const noexcept { return kMaxLength - length_; }
 
     // Sets the length; new characters (when growing) are whatever the buffer held, so
     // callers that grow write them next. The length is cut to 255.
@@ -215,6 +252,14 @@ private:
 
 static_assert(sizeof(ShortString) == 256, "a short string is 255 characters and a length byte");
 
+// True when the library takes the text whole: it holds at most 255 characters.
+constexpr bool fits(std::string_view text) noexcept { return text.size() <= ShortString::kMaxLength; }
+
+// The characters past the 255th, which the library drops; empty when the text fits.
+constexpr std::string_view cut_off(std::string_view text) noexcept {
+    return fits(text) ? std::string_view() : text.substr(ShortString::kMaxLength);
+}
+
 // An input text as the routines take it: the caller's characters, not copied, of which at
 // most the first 255 are seen. Made implicitly from every text a ShortString is made from;
 // it stays valid only while that text does.
@@ -241,8 +286,17 @@ public:
 
     // 0-based access; the caller keeps i below size().
     constexpr char operator[](std::size_t i) const noexcept { return chars_[i]; }
-    // 1-based access: position 1 is the first character.
-    constexpr char at(std::size_t pos) const noexcept { return chars_[pos - 1]; }
+    // 0-based checked access: std::out_of_range when i >= size().
+    constexpr char at(std::size_t i) const {
+        if (i >= length_) throw std::out_of_range("nuvel32::TextView::at: index past the end");
+        return chars_[i];
+    }
+    // The character at 1-based pos; the character of code 0 when pos is 0 or past the end.
+    constexpr char at_position(std::size_t pos) const noexcept {
+        return pos >= 1 && pos <= length_ ? chars_[pos - 1] : '\0';
+    }
+    // A std::string with the characters seen.
+    std::string str() const { return std::string(view()); }
 
 private:
     const char* chars_ = nullptr;

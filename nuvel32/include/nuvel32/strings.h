@@ -1,16 +1,23 @@
 // String routines: cutting a text into head and tail, searching, counting, replacing,
-// cutting, reversing, swapping, character classes and sets. Positions are 1-based bytes
-// held in one unsigned byte; 0 means none or not found. No routine allocates on the heap.
+// cutting, reversing, swapping, character classes and sets. No routine allocates on the heap.
+//
+// Positions are 1-based and, like lengths and counts, std::size_t with values 0 to 255; 0
+// means none or not found. A position, limit or count above 255 handed in acts as one past
+// the end of the longest text, never as its value modulo 256. FDELETE and COPYRL take
+// std::ptrdiff_t, since their positions below 1 have a meaning.
 //
 // Input texts are TextView parameters: pass a ShortString, a std::string, a
 // std::string_view or a C string; it is looked at in place, not copied, and only its first
-// 255 characters count. Results are ShortStrings.
+// 255 characters count (fits() in short_string.h tells whether a text is taken whole).
+// Results are ShortStrings.
 #ifndef NUVEL32_STRINGS_H
 #define NUVEL32_STRINGS_H
 
+#include <nuvel32/export.h>
+
+#include <cstddef>
 #include <cstdint>
 
-#include <nuvel32/export.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -24,14 +31,14 @@ NUVEL32_API void TESTA_CODA(TextView text, TextView separators, ShortString& hea
 
 // The text with count characters removed from 1-based index; an index below 1 shortens
 // the count by the positions it lies before 1. Out-of-range requests change nothing.
-[[nodiscard]] NUVEL32_API ShortString FDELETE(TextView text, std::int16_t index, std::int16_t count) noexcept;
+[[nodiscard]] NUVEL32_API ShortString FDELETE(TextView text, std::ptrdiff_t index, std::ptrdiff_t count) noexcept;
 
 // The text with every character removed that already occurred earlier in it.
 [[nodiscard]] NUVEL32_API ShortString SINGLE(TextView text) noexcept;
 
 // ---- Searching -------------------------------------------------------------------------
 //
-// Characters compare byte for byte. The byte argument selects the searched part:
+// Characters compare byte for byte. The position argument selects the searched part:
 //   - a start position: the text from that position on (0 and 1 both mean the whole text,
 //     a position past the end leaves nothing to search);
 //   - a limit: the first `limit` characters; an occurrence must end within them.
@@ -40,23 +47,23 @@ NUVEL32_API void TESTA_CODA(TextView text, TextView separators, ShortString& hea
 
 // Start of the last occurrence of pattern lying wholly within the first limit characters.
 // An empty pattern gives the searched part's length plus 1, or 0 when that part holds 255
-// characters (no byte can hold 256).
-[[nodiscard]] NUVEL32_API std::uint8_t POSRL(TextView pattern, TextView text, std::uint8_t limit) noexcept;
+// characters (positions end at 255).
+[[nodiscard]] NUVEL32_API std::size_t POSRL(TextView pattern, TextView text, std::size_t limit) noexcept;
 
 // Position of the first occurrence of pattern beginning at or after start.
-[[nodiscard]] NUVEL32_API std::uint8_t POSSTART(TextView pattern, TextView text, std::uint8_t start) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t POSSTART(TextView pattern, TextView text, std::size_t start) noexcept;
 
 // Position of the first match beginning at or after start, where each "?" of the pattern
 // stands for any one character (a "?" of the text included).
-[[nodiscard]] NUVEL32_API std::uint8_t POSJOLLY(TextView pattern, TextView text, std::uint8_t start) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t POSJOLLY(TextView pattern, TextView text, std::size_t start) noexcept;
 
 // Start of the last match lying wholly within the first limit characters, "?" in the
 // pattern standing for any one character.
-[[nodiscard]] NUVEL32_API std::uint8_t POSJOLLYRL(TextView pattern, TextView text, std::uint8_t limit) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t POSJOLLYRL(TextView pattern, TextView text, std::size_t limit) noexcept;
 
 // Number of occurrences of pattern in the searched part, overlapping ones included.
 // from_start true makes n a start position, false makes it a limit.
-[[nodiscard]] NUVEL32_API std::uint8_t CONTA(TextView pattern, TextView text, std::uint8_t n, bool from_start) noexcept;
+[[nodiscard]] NUVEL32_API std::size_t CONTA(TextView pattern, TextView text, std::size_t n, bool from_start) noexcept;
 
 // ---- Replacing and cutting ---------------------------------------------------------------
 
@@ -64,18 +71,18 @@ NUVEL32_API void TESTA_CODA(TextView text, TextView separators, ShortString& hea
 // replacement; overlapping occurrences count. The text comes back unchanged when n is 0,
 // when the pattern is empty, or when there are fewer than n occurrences. The result is cut
 // to 255 characters.
-[[nodiscard]] NUVEL32_API ShortString SOSTITUISCILR(std::uint8_t n, TextView pattern, TextView replacement,
+[[nodiscard]] NUVEL32_API ShortString SOSTITUISCILR(std::size_t n, TextView pattern, TextView replacement,
                                                     TextView text) noexcept;
 
 // The same, counting from the right. An empty pattern stands just past the end of the
 // text, so for n of 1 or more the replacement is appended once (a 255-character text comes
 // back unchanged).
-[[nodiscard]] NUVEL32_API ShortString SOSTITUISCIRL(std::uint8_t n, TextView pattern, TextView replacement,
+[[nodiscard]] NUVEL32_API ShortString SOSTITUISCIRL(std::size_t n, TextView pattern, TextView replacement,
                                                     TextView text) noexcept;
 
 // At most count characters of the text that end at 1-based position, in their order.
 // Empty when position is below 1 or past the end, or count is below 1.
-[[nodiscard]] NUVEL32_API ShortString COPYRL(TextView text, std::int16_t position, std::int16_t count) noexcept;
+[[nodiscard]] NUVEL32_API ShortString COPYRL(TextView text, std::ptrdiff_t position, std::ptrdiff_t count) noexcept;
 
 // The text without any character of chars.
 [[nodiscard]] NUVEL32_API ShortString FREECHAR(TextView chars, TextView text) noexcept;
@@ -90,6 +97,7 @@ NUVEL32_API void REVERSE(ShortString& text) noexcept;
 NUVEL32_API void EXCHANGE(std::int16_t& a, std::int16_t& b) noexcept;
 NUVEL32_API void EXCHANGE(std::int32_t& a, std::int32_t& b) noexcept;
 NUVEL32_API void EXCHANGE(std::uint8_t& a, std::uint8_t& b) noexcept;
+NUVEL32_API void EXCHANGE(std::size_t& a, std::size_t& b) noexcept; // positions and counts
 NUVEL32_API void EXCHANGE(char& a, char& b) noexcept;
 NUVEL32_API void EXCHANGE(ShortString& a, ShortString& b) noexcept;
 

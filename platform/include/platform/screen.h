@@ -28,8 +28,10 @@ void OPEN_SCREEN();
 void REFRESH_SCREEN(bool send_all = false);
 
 // Puts back what OPEN_SCREEN changed: the terminal's modes, its autowrap and its pen as
-// they were found, the visible cursor left at the screen cursor. The screen is dropped
-// (its size reads 0) until the next OPEN_SCREEN. Does nothing when no screen is open.
+// they were found. The picture stays, and the console cursor is left at column 1 of the
+// line below it: below the lowest shown row that holds a cell other than the blank (the
+// console scrolls by a line when that is its last row). The screen is dropped (its size reads 0) until the next OPEN_SCREEN. Does nothing when no
+// screen is open.
 void CLOSE_SCREEN();
 
 // The screen's width and height in cells; 0 before OPEN_SCREEN.
@@ -45,6 +47,10 @@ void SCREEN_CELLS(std::uint16_t index, std::uint16_t cell);
 // same guard as SCREEN_CELLS.
 std::uint16_t SHOWN_CELLS(std::uint16_t index);
 void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell);
+
+// The byte of the console's code page (850) whose glyph is code_point: a code point below
+// 128 is its own byte. False when no byte shows it.
+bool CODE_PAGE_BYTE(char32_t code_point, unsigned char& byte);
 
 // The screen cursor, 0-based.
 void SCREEN_CURSOR(std::uint16_t& column, std::uint16_t& row);

@@ -3,6 +3,8 @@
 // taken by the terminal as a command.
 #include "glyphs.h"
 
+#include <platform/screen.h>
+
 #include <array>
 
 namespace platform {
@@ -286,6 +288,12 @@ unsigned char byte_of_glyph(char32_t code_point, bool& found) {
         }
     }
     return 0;
+}
+
+bool CODE_PAGE_BYTE(char32_t code_point, unsigned char& byte) {
+    bool found = false;
+    byte = byte_of_glyph(code_point, found);
+    return found;
 }
 
 char32_t decode_utf8(std::string_view text) {

@@ -2,7 +2,13 @@
 // read as 0 and are not written.
 #include "common/screen_buffer.h"
 
+#include "common/io_status.h"
+
+#include <platform/console.h>
 #include <platform/screen.h>
+
+#include <algorithm>
+#include <cstddef>
 
 namespace platform {
 
@@ -26,6 +32,34 @@ void SHOWN_CELLS(std::uint16_t index, std::uint16_t cell) {
 void SCREEN_CURSOR(std::uint16_t& column, std::uint16_t& row) {
     column = g_screen.cursor_column;
     row = g_screen.cursor_row;
+}
+
+namespace {
+
+// The number of rows from the top down to the lowest shown row that holds a cell other
+// than the blank; 0 when every shown cell is blank.
+std::uint32_t picture_rows() {
+    for (std::uint32_t row = g_screen.rows; row > 0; --row) {
+        const std::size_t start = std::size_t{row - 1} * g_screen.columns;
+        const auto first = g_screen.shown.begin() + static_cast<std::ptrdiff_t>(start);
+        if (std::any_of(first, first + g_screen.columns, [](std::uint16_t cell) { return cell != kBlankCell; }))
+            return row;
+    }
+    return 0;
+}
+
+} // namespace
+
+void leave_cursor_below_picture(std::uint32_t top_row) {
+    const std::uint32_t rows = picture_rows();
+    if (rows == 0) {
+        PLACE_CURSOR(1, top_row);
+        return;
+    }
+    PLACE_CURSOR(1, top_row + rows - 1);
+    // A line end is a console write statement, which an I/O status left set by the printer
+    // would turn into the failure report: closing the screen never ends the program.
+    if (io_status() == 0) CONSOLE_LINE_END();
 }
 
 } // namespace platform

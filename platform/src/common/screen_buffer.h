@@ -28,6 +28,14 @@ struct ScreenBuffer {
 // The one screen of the process; empty (no cells) until OPEN_SCREEN and after CLOSE_SCREEN.
 extern ScreenBuffer g_screen;
 
+// Puts the console cursor at column 1 of the row below the picture: the shown rows down to
+// the lowest one holding a cell other than the blank, the screen's top row being the
+// console's row top_row (1-based). The console scrolls by a line when the picture ends on
+// its last row; with nothing shown the cursor goes to the screen's top row. What the program
+// writes after closing the screen then follows the picture instead of overwriting it.
+// Called before the screen is dropped.
+void leave_cursor_below_picture(std::uint32_t top_row);
+
 } // namespace platform
 
 #endif

@@ -70,12 +70,15 @@ void REFRESH_SCREEN(bool send_all) {
     draw(g_screen.shown, send_all);
 }
 
+// The picture stays on the terminal, with the cursor on the line below it; the line end is
+// written while the terminal is still raw, where the layer writes CR LF itself.
 void CLOSE_SCREEN() {
     if (g_screen.cells.empty()) return;
+    send(std::string(vt::kDefaultRendition));
+    leave_cursor_below_picture(1); // the screen starts at the window's top row
     g_screen = ScreenBuffer{};
     g_window_columns = 0;
     g_window_rows = 0;
-    send(std::string(vt::kDefaultRendition));
     terminal::leave_raw();
 }
 

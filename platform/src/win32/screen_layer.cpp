@@ -99,7 +99,10 @@ void REFRESH_SCREEN(bool send_all) {
     show_cursor();
 }
 
+// The picture stays in the console, with the cursor on the line below it.
 void CLOSE_SCREEN() {
+    if (g_screen.cells.empty()) return;
+    leave_cursor_below_picture(static_cast<std::uint32_t>(g_origin.Y) + 1);
     g_screen = ScreenBuffer{};
     g_origin = COORD{0, 0};
 }
