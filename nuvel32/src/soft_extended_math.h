@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "extended_math.h"
 #include "soft_extended.h"
 
 namespace nuvel32::detail {
@@ -289,10 +290,169 @@ constexpr SoftExtended exp_of(SoftExtended t) {
     return ldexp(inexact(false, power, -126), static_cast<int>(k));
 }
 
+// ---- The angle conversions ------------------------------------------------------------
+// x / 180 * pi and x * 180 / pi as the stepwise evaluation in extended_math.h gives them:
+// the quotient and the product each rounded to 64 bits, to nearest even, then the result
+// rounded to double, worked on the integers of the mantissas without forming an extended
+// value between the steps. The extended type's exponent range holds every intermediate
+// value of a double argument, so only the last rounding can leave the normal range.
+
+// A mantissa with its top bit set, times 2^exponent.
+struct Scaled {
+    std::uint64_t mantissa;
+    int exponent;
+};
+
+// A constant of the conversions, with the reciprocal its divisions multiply by.
+struct AngleConstant {
+    Scaled value;
+    UInt128 reciprocal; // floor(2^191 / mantissa)
+};
+
+constexpr AngleConstant angle_constant(const SoftExtendedDivisor& divisor) {
+    const int exponent = (divisor.value.sign_exponent() & kExponentMask) - kBias - 63;
+    return {{divisor.value.mantissa(), exponent}, divisor.reciprocal};
+}
+
+inline constexpr AngleConstant kHalfTurn = angle_constant(kHalfTurnDivisor<SoftExtended>);
+inline constexpr AngleConstant kPiConstant = angle_constant(kPiDivisor<SoftExtended>);
+
+// 180 = 45 * 2^2: multiplying a double's 53-bit mantissa by 45 is exact in 64 bits.
+constexpr std::uint64_t kHalfTurnOdd = 45;
+static_assert(kHalfTurn.value.mantissa == kHalfTurnOdd << 58 && kHalfTurn.value.exponent == -56);
+
+constexpr std::uint64_t kHalf = 1ULL << 63;
+
+// The quotient q (the exact floor) rounded when its fraction lies too close to one half
+// to tell from the reciprocal: the remainder of the dividend, less than the divisor, says
+// it exactly. numerator_low is the low 64 bits of the dividend.
+[[gnu::noinline]] constexpr std::uint64_t round_near_half(std::uint64_t quotient, std::uint64_t numerator_low,
+                                                          std::uint64_t divisor) {
+    const std::uint64_t remainder = numerator_low - quotient * divisor; // below 2^64, so exact
+    const std::uint64_t rest = divisor - remainder;
+    return quotient + (remainder > rest || (remainder == rest && (quotient & 1) != 0) ? 1 : 0);
+}
+
+// a / b rounded to 64 bits. a's mantissa times the reciprocal gives the quotient with a
+// fraction at most a few units of 2^-64 short; only a fraction within that of one half
+// needs the exact remainder.
+constexpr Scaled divide_rounded(Scaled a, const AngleConstant& b) {
+    constexpr std::uint64_t kUncertain = 16;
+    const std::uint64_t divisor = b.value.mantissa;
+    int exponent = a.exponent - b.value.exponent - 63;
+    const UInt128 low_product = UInt128{a.mantissa} * low_half(b.reciprocal);
+    UInt128 approximation = UInt128{a.mantissa} * high_half(b.reciprocal) + high_half(low_product);
+    std::uint64_t numerator_low = a.mantissa << 63; // of the dividend a 2^63, or a 2^64 below
+    if (a.mantissa < divisor) {                     // a quotient below one: one more bit
+        approximation <<= 1;
+        --exponent;
+        numerator_low = 0;
+    }
+    std::uint64_t quotient = high_half(approximation);
+    const std::uint64_t below = low_half(approximation);
+    if (below - (kHalf - kUncertain) > kUncertain) quotient += below >> 63;
+    else quotient = round_near_half(quotient, numerator_low, divisor);
+    return {quotient, exponent};
+}
+
+// a * b rounded to 64 bits.
+constexpr Scaled multiply_rounded(Scaled a, Scaled b) {
+    UInt128 product = UInt128{a.mantissa} * b.mantissa; // in [2^126, 2^128)
+    int exponent = a.exponent + b.exponent + 64;
+    if ((product >> 127) == 0) {
+        product <<= 1;
+        --exponent;
+    }
+    std::uint64_t mantissa = high_half(product);
+    const std::uint64_t below = low_half(product);
+    if (below > kHalf || (below == kHalf && (mantissa & 1) != 0)) {
+        if (++mantissa == 0) {
+            mantissa = kHalf;
+            ++exponent;
+        }
+    }
+    return {mantissa, exponent};
+}
+
+constexpr int kDoubleFraction = 52;
+constexpr int kDoubleBias = 1023;
+constexpr int kDoubleInfinite = 0x7ff;
+constexpr int kDropped = 63 - kDoubleFraction; // bits of a 64-bit mantissa below a double's
+constexpr std::uint64_t kDoubleFractionMask = (1ULL << kDoubleFraction) - 1;
+constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
+
+// The mantissa without its lowest dropped_bits bits, rounded to nearest even.
+constexpr std::uint64_t round_dropping(std::uint64_t mantissa, int dropped_bits) {
+    const std::uint64_t half = 1ULL << (dropped_bits - 1);
+    const std::uint64_t kept = (mantissa >> (dropped_bits - 1)) >> 1;
+    const std::uint64_t dropped = mantissa & (half + (half - 1));
+    return kept + ((dropped + (kept & 1)) > half ? 1 : 0);
+}
+
+// The double of sign and r rounded to nearest even: to 53 bits in the normal range, to the
+// subnormals' last place below it, infinity above it. A carry out of the kept bits moves
+// into the exponent field, and on to infinity, by itself.
+constexpr double round_to_double(std::uint64_t sign, Scaled r) {
+    const int biased = r.exponent + 63 + kDoubleBias;
+    if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1))
+        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << kDoubleFraction) +
+                                     round_dropping(r.mantissa, kDropped));
+    if (biased >= kDoubleInfinite)
+        return std::bit_cast<double>(sign | (std::uint64_t{kDoubleInfinite} << kDoubleFraction));
+    const int dropped_bits = kDropped + 1 - biased;
+    if (dropped_bits > 64) return std::bit_cast<double>(sign); // below half the smallest subnormal
+    return std::bit_cast<double>(sign + round_dropping(r.mantissa, dropped_bits));
+}
+
+// Both conversions keep a zero or an infinity as it is and give a not-a-number back made
+// quiet, as the arithmetic of the extended type does.
+[[gnu::noinline]] inline double angle_of_special(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
+}
+
+// A finite non-zero double as its sign bit and its magnitude with the mantissa's top bit
+// set; false for zero, infinity and not-a-number.
+constexpr bool split_double(double x, std::uint64_t& sign, Scaled& magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
+    const std::uint64_t fraction = bits & kDoubleFractionMask;
+    sign = bits & (1ULL << 63);
+    if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1)) {
+        magnitude = {((1ULL << kDoubleFraction) | fraction) << kDropped, biased - kDoubleBias - 63};
+        return true;
+    }
+    if (biased != 0 || fraction == 0) return false;
+    const int shift = std::countl_zero(fraction);
+    magnitude = {fraction << shift, 1 - kDoubleBias - kDoubleFraction - shift};
+    return true;
+}
+
 } // namespace soft_math
 
 constexpr SoftExtended log_correctly_rounded(SoftExtended x) { return soft_math::log_of(x); }
 constexpr SoftExtended exp_correctly_rounded(SoftExtended t) { return soft_math::exp_of(t); }
+
+// x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
+inline double fused_degrees_to_radians(double x) {
+    std::uint64_t sign = 0;
+    soft_math::Scaled degrees{};
+    if (!soft_math::split_double(x, sign, degrees)) return soft_math::angle_of_special(x);
+    const soft_math::Scaled turns = soft_math::divide_rounded(degrees, soft_math::kHalfTurn);
+    return soft_math::round_to_double(sign, soft_math::multiply_rounded(turns, soft_math::kPiConstant.value));
+}
+
+// x * 180, exact in 64 bits, divided by pi and rounded to 64 bits, rounded to double.
+inline double fused_radians_to_degrees(double x) {
+    std::uint64_t sign = 0;
+    soft_math::Scaled radians{};
+    if (!soft_math::split_double(x, sign, radians)) return soft_math::angle_of_special(x);
+    // The double's 53 bits times 45, the odd part of 180.
+    const std::uint64_t scaled = (radians.mantissa >> soft_math::kDropped) * soft_math::kHalfTurnOdd;
+    const int shift = std::countl_zero(scaled);
+    const soft_math::Scaled degrees = {scaled << shift, radians.exponent + soft_math::kDropped + 2 - shift};
+    return soft_math::round_to_double(sign, soft_math::divide_rounded(degrees, soft_math::kPiConstant));
+}
 
 } // namespace nuvel32::detail
 

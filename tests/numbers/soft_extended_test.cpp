@@ -9,6 +9,7 @@
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 
+#  include <algorithm>
 #  include <bit>
 #  include <cmath>
 #  include <cstdint>
@@ -320,6 +321,178 @@ TEST(SoftExtended, AnglesAndFactorialStepsMatchTheX87Unit) {
                          [&] { return hex(x) + " times " + std::to_string(factor); });
     }
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+// ---- The fused angle conversions ------------------------------------------------------
+// The software type converts angles in one fused pass; it must give the bits of the x87
+// unit's steps and of the software type's own steps, which it was written against.
+
+// One conversion three ways, and its 64-bit value before the last rounding on the x87 unit.
+struct AngleConversion {
+    const char* name;
+    double (*x87)(double);
+    double (*stepwise)(double);
+    double (*fused)(double);
+    long double (*unrounded)(double);
+    long double factor; // about what the conversion multiplies by
+};
+
+long double degrees_unrounded(double x) {
+    using namespace nuvel32::detail;
+    return static_cast<long double>(x) / kHalfTurnDivisor<long double> * kPi<long double>;
+}
+
+long double radians_unrounded(double x) {
+    using namespace nuvel32::detail;
+    return static_cast<long double>(x) * 180.0L / kPiDivisor<long double>;
+}
+
+const AngleConversion kAngleConversions[] = {
+    {"degrees to radians", nuvel32::detail::degrees_to_radians<long double>,
+     nuvel32::detail::degrees_to_radians_stepwise<SoftExtended>, nuvel32::detail::degrees_to_radians<SoftExtended>,
+     degrees_unrounded, nuvel32::detail::kPi<long double> / 180},
+    {"radians to degrees", nuvel32::detail::radians_to_degrees<long double>,
+     nuvel32::detail::radians_to_degrees_stepwise<SoftExtended>, nuvel32::detail::radians_to_degrees<SoftExtended>,
+     radians_unrounded, 180 / nuvel32::detail::kPi<long double>},
+};
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Checks one conversion on many arguments and counts how the 64-bit value met the last
+// rounding: exactly halfway between two doubles, one unit beside halfway, and both of them
+// with a result below the normal range.
+class AngleCheck {
+public:
+    explicit AngleCheck(const AngleConversion& conversion) : conversion_(conversion) {}
+
+    void operator()(double x) {
+        const double expected = conversion_.x87(x);
+        const double stepwise = conversion_.stepwise(x);
+        const double fused = conversion_.fused(x);
+        mismatches_.check(same_bits(expected, stepwise) && same_bits(expected, fused), [&] {
+            return std::string(conversion_.name) + " of " + hex(x) + ": x87 " + hex(expected) + ", steps " +
+                   hex(stepwise) + ", fused " + hex(fused);
+        });
+        count_landing(conversion_.unrounded(x));
+    }
+
+    const Mismatches& mismatches() const { return mismatches_; }
+    int ties() const { return ties_; }
+    int ties_below_normal() const { return ties_below_normal_; }
+    int beside_ties() const { return beside_ties_; }
+
+private:
+    void count_landing(long double r) {
+        const double d = static_cast<double>(r);
+        if (!std::isfinite(d)) return;
+        const bool below_normal = std::fabs(d) < DBL_MIN;
+        for (const double neighbour : {std::nextafter(d, -kInfinity), std::nextafter(d, kInfinity)}) {
+            if (!std::isfinite(neighbour)) continue;
+            const long double halfway = (static_cast<long double>(d) + neighbour) / 2; // exact
+            if (r == halfway) {
+                ++ties_;
+                if (below_normal) ++ties_below_normal_;
+            } else if (r == std::nextafter(halfway, -HUGE_VALL) || r == std::nextafter(halfway, HUGE_VALL)) {
+                ++beside_ties_;
+            }
+        }
+    }
+
+    const AngleConversion& conversion_;
+    Mismatches mismatches_;
+    int ties_ = 0;
+    int ties_below_normal_ = 0;
+    int beside_ties_ = 0;
+};
+
+// A random double of the binade with this biased exponent (0: the subnormals); half of
+// them end in a run of zeros, so that quotients come out exact.
+double in_binade(power_sweep::SplitMix64& random, int biased) {
+    const std::uint64_t r = random.next();
+    std::uint64_t fraction = random.next() >> 12;
+    if ((r & 2) != 0) fraction &= ~0ULL << (r >> 8) % 53;
+    if (biased == 0 && fraction == 0) fraction = 1;
+    return std::bit_cast<double>(((r & 1) << 63) | (static_cast<std::uint64_t>(biased) << 52) | fraction);
+}
+
+// Every argument within this many units of the last place either side of x.
+template <class Check>
+void around(Check& check, double x, int units) {
+    double below = x;
+    double above = x;
+    check(x);
+    for (int i = 0; i < units; ++i) {
+        below = std::nextafter(below, -kInfinity);
+        above = std::nextafter(above, kInfinity);
+        check(below);
+        check(above);
+    }
+}
+
+TEST(SoftExtended, FusedAngleConversionsMatchTheStepsAndTheX87Unit) {
+    const double kEdges[] = {
+        0.0,
+        -0.0,
+        kInfinity,
+        -kInfinity,
+        std::numeric_limits<double>::quiet_NaN(),
+        std::bit_cast<double>(0xfff8000000000123ULL), // negative, with a payload
+        std::bit_cast<double>(0x7ff0000000000001ULL), // signalling
+        std::bit_cast<double>(0xfff4000000abcdefULL), // signalling, negative
+        std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::denorm_min(),
+        3 * std::numeric_limits<double>::denorm_min(),
+        DBL_MIN - std::numeric_limits<double>::denorm_min(),
+        DBL_MIN,
+        -DBL_MIN,
+        DBL_MAX,
+        -DBL_MAX,
+        std::nextafter(DBL_MAX, 0.0),
+        1.0,
+        -1.0,
+        45.0,
+        90.0,
+        180.0,
+        -180.0,
+        360.0,
+        0x1.921fb54442d18p+1,
+        0x1.921fb54442d19p+1,
+        0x1.921fb54442d18p-1020,
+        0x1.68p+1023,
+        0x1.68p-1017,
+    };
+    constexpr int kPerBinade = 64;
+    constexpr int kThresholdUnits = 2000;
+    constexpr int kTinyMultiples = 4000;
+    constexpr int kHunted = 200000; // random arguments, to meet the rare ties
+    for (const AngleConversion& conversion : kAngleConversions) {
+        AngleCheck check(conversion);
+        power_sweep::SplitMix64 random(0xA9C1E5);
+        for (const double x : kEdges) check(x);
+        for (int biased = 0; biased < 0x7ff; ++biased)
+            for (int i = 0; i < kPerBinade; ++i) check(in_binade(random, biased));
+        // Where the result leaves the normal range, goes below half the smallest subnormal,
+        // and (for the growing conversion) overflows; each value of the quotient of 180 by a
+        // power of two, exact at the first step.
+        around(check, static_cast<double>(DBL_MIN / conversion.factor), kThresholdUnits);
+        around(check, static_cast<double>(std::numeric_limits<double>::denorm_min() / 2 / conversion.factor),
+               kThresholdUnits);
+        if (conversion.factor > 1) around(check, static_cast<double>(DBL_MAX / conversion.factor), kThresholdUnits);
+        for (int k = 1; k < kTinyMultiples; ++k) check(k * std::numeric_limits<double>::denorm_min());
+        for (int e = -1074; e < 1017; ++e) check(std::ldexp(180.0, e));
+        // Arguments all over the range, and arguments whose results lie just below the normal
+        // range, where the last rounding drops more bits.
+        const int below_normal = static_cast<int>(std::log2(static_cast<double>(DBL_MIN / conversion.factor))) + 1023;
+        for (int i = 0; i < kHunted; ++i) {
+            check(in_binade(random, 1 + static_cast<int>(random.next() % 0x7fe)));
+            check(in_binade(random, std::max(0, below_normal - static_cast<int>(random.next() % 6))));
+        }
+        EXPECT_EQ(check.mismatches().count(), 0) << check.mismatches().shown();
+        // The arguments did meet the cases that decide the last bit.
+        EXPECT_GT(check.ties(), 0) << conversion.name;
+        EXPECT_GT(check.ties_below_normal(), 0) << conversion.name;
+        EXPECT_GT(check.beside_ties(), 0) << conversion.name;
+    }
 }
 
 } // namespace
