@@ -314,21 +314,51 @@ constexpr AngleConstant angle_constant(const SoftExtendedDivisor& divisor) {
     return {{divisor.value.mantissa(), exponent}, divisor.reciprocal};
 }
 
-inline constexpr AngleConstant kHalfTurn = angle_constant(kHalfTurnDivisor<SoftExtended>);
 inline constexpr AngleConstant kPiConstant = angle_constant(kPiDivisor<SoftExtended>);
 
-// 180 = 45 * 2^2: multiplying a double's 53-bit mantissa by 45 is exact in 64 bits.
+// 180 = 45 * 2^2. A double's 53-bit mantissa m times 45 is exact in 64 bits, and m / 45
+// splits into m / 45 in whole units and a rest below 45, whose share of the quotient
+// comes from a table.
 constexpr std::uint64_t kHalfTurnOdd = 45;
-static_assert(kHalfTurn.value.mantissa == kHalfTurnOdd << 58 && kHalfTurn.value.exponent == -56);
+constexpr int kHalfTurnTwos = 2;
+static_assert(kHalfTurnDivisor<SoftExtended>.value == SoftExtended(kHalfTurnOdd << kHalfTurnTwos));
+
+// m 2^shift / 45 has 64 bits for a 53-bit m with shift 17 when m / 45 is below 2^47,
+// else with shift 16.
+constexpr int kTurnShift = 17;
+constexpr int kWholeTopBit = 47;
+
+// rest 2^shift / 45 rounded to nearest, for every rest below 45, by the top bit of m / 45;
+// never a tie, as 45 is odd.
+using RestShares = std::array<std::array<std::uint32_t, kHalfTurnOdd>, 2>;
+constexpr RestShares kRestShares = [] {
+    RestShares shares{};
+    for (std::size_t top = 0; top < 2; ++top)
+        for (std::uint64_t rest = 0; rest < kHalfTurnOdd; ++rest)
+            shares[top][rest] =
+                static_cast<std::uint32_t>(((rest << (kTurnShift + 1 - top)) + kHalfTurnOdd) / (2 * kHalfTurnOdd));
+    return shares;
+}();
+
+// m 2^exponent / 180 rounded to 64 bits, for m with its top bit at bit 52. Only the rest's
+// share needs rounding: the whole units times 2^shift are an integer.
+constexpr Scaled divide_by_half_turn(std::uint64_t m, int exponent) {
+    const std::uint64_t whole = m / kHalfTurnOdd;
+    const std::uint64_t rest = m - whole * kHalfTurnOdd;
+    const std::uint64_t top = whole >> kWholeTopBit; // 0 or 1
+    const int shift = kTurnShift - static_cast<int>(top);
+    return {(whole << shift) + kRestShares[top][rest], exponent - kHalfTurnTwos - shift};
+}
 
 constexpr std::uint64_t kHalf = 1ULL << 63;
 
-// The quotient q (the exact floor) rounded when its fraction lies too close to one half
-// to tell from the reciprocal: the remainder of the dividend, less than the divisor, says
-// it exactly. numerator_low is the low 64 bits of the dividend.
-[[gnu::noinline]] constexpr std::uint64_t round_near_half(std::uint64_t quotient, std::uint64_t numerator_low,
-                                                          std::uint64_t divisor) {
-    const std::uint64_t remainder = numerator_low - quotient * divisor; // below 2^64, so exact
+// The quotient (the exact floor of dividend 2^(63 + extra_bit) / divisor) rounded, when its
+// fraction lies too close to one half to tell from the reciprocal: the remainder, less
+// than the divisor, says it exactly.
+constexpr std::uint64_t round_near_half(std::uint64_t quotient, std::uint64_t dividend, int extra_bit,
+                                        std::uint64_t divisor) {
+    const std::uint64_t dividend_low = extra_bit != 0 ? 0 : dividend << 63; // low 64 bits of the shifted dividend
+    const std::uint64_t remainder = dividend_low - quotient * divisor;      // below 2^64, so exact
     const std::uint64_t rest = divisor - remainder;
     return quotient + (remainder > rest || (remainder == rest && (quotient & 1) != 0) ? 1 : 0);
 }
@@ -339,40 +369,39 @@ constexpr std::uint64_t kHalf = 1ULL << 63;
 constexpr Scaled divide_rounded(Scaled a, const AngleConstant& b) {
     constexpr std::uint64_t kUncertain = 16;
     const std::uint64_t divisor = b.value.mantissa;
-    int exponent = a.exponent - b.value.exponent - 63;
     const UInt128 low_product = UInt128{a.mantissa} * low_half(b.reciprocal);
     UInt128 approximation = UInt128{a.mantissa} * high_half(b.reciprocal) + high_half(low_product);
-    std::uint64_t numerator_low = a.mantissa << 63; // of the dividend a 2^63, or a 2^64 below
-    if (a.mantissa < divisor) {                     // a quotient below one: one more bit
-        approximation <<= 1;
-        --exponent;
-        numerator_low = 0;
-    }
+    const int extra_bit = a.mantissa < divisor ? 1 : 0; // a quotient below one takes one more bit
+    if (extra_bit != 0) approximation <<= 1;
     std::uint64_t quotient = high_half(approximation);
     const std::uint64_t below = low_half(approximation);
     if (below - (kHalf - kUncertain) > kUncertain) quotient += below >> 63;
-    else quotient = round_near_half(quotient, numerator_low, divisor);
-    return {quotient, exponent};
+    else quotient = round_near_half(quotient, a.mantissa, extra_bit, divisor);
+    return {quotient, a.exponent - b.value.exponent - 63 - extra_bit};
 }
 
-// a * b rounded to 64 bits.
-constexpr Scaled multiply_rounded(Scaled a, Scaled b) {
-    UInt128 product = UInt128{a.mantissa} * b.mantissa; // in [2^126, 2^128)
-    int exponent = a.exponent + b.exponent + 64;
+// t * pi rounded to 64 bits, for t with its top bit set. The rounding never carries out of
+// the 64 bits: that would take t pi in [2^127 - 2^62, 2^127), and no t gives that.
+constexpr Scaled multiply_by_pi(Scaled t) {
+    UInt128 product = UInt128{t.mantissa} * kPiConstant.value.mantissa; // in [2^126, 2^128)
+    int exponent = t.exponent + kPiConstant.value.exponent + 64;
     if ((product >> 127) == 0) {
         product <<= 1;
         --exponent;
     }
     std::uint64_t mantissa = high_half(product);
-    const std::uint64_t below = low_half(product);
-    if (below > kHalf || (below == kHalf && (mantissa & 1) != 0)) {
-        if (++mantissa == 0) {
-            mantissa = kHalf;
-            ++exponent;
-        }
-    }
+    // Up when the rest is above one half, or exactly one half below an odd mantissa.
+    mantissa += low_half(product) > kHalf - (mantissa & 1) ? 1 : 0;
     return {mantissa, exponent};
 }
+
+constexpr bool pi_products_never_carry() {
+    constexpr UInt128 kPi = kPiConstant.value.mantissa;
+    constexpr UInt128 kTop = UInt128{1} << 127;
+    const UInt128 lowest_t = (kTop - (UInt128{1} << 62) + kPi - 1) / kPi; // the first t with t pi at or above
+    return lowest_t * kPi >= kTop;
+}
+static_assert(pi_products_never_carry());
 
 constexpr int kDoubleFraction = 52;
 constexpr int kDoubleBias = 1023;
@@ -381,12 +410,12 @@ constexpr int kDropped = 63 - kDoubleFraction; // bits of a 64-bit mantissa belo
 constexpr std::uint64_t kDoubleFractionMask = (1ULL << kDoubleFraction) - 1;
 constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
 
-// The mantissa without its lowest dropped_bits bits, rounded to nearest even.
+// The mantissa without its lowest dropped_bits bits (1 to 64), rounded to nearest even.
 constexpr std::uint64_t round_dropping(std::uint64_t mantissa, int dropped_bits) {
     const std::uint64_t half = 1ULL << (dropped_bits - 1);
     const std::uint64_t kept = (mantissa >> (dropped_bits - 1)) >> 1;
     const std::uint64_t dropped = mantissa & (half + (half - 1));
-    return kept + ((dropped + (kept & 1)) > half ? 1 : 0);
+    return kept + (dropped > half - (kept & 1) ? 1 : 0);
 }
 
 // The double of sign and r rounded to nearest even: to 53 bits in the normal range, to the
@@ -411,20 +440,28 @@ constexpr double round_to_double(std::uint64_t sign, Scaled r) {
     return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
 }
 
-// A finite non-zero double as its sign bit and its magnitude with the mantissa's top bit
-// set; false for zero, infinity and not-a-number.
-constexpr bool split_double(double x, std::uint64_t& sign, Scaled& magnitude) {
+// A finite non-zero double: its sign bit, its magnitude as an integer of at most 53 bits
+// times a power of two, and the shift that moves the integer's top bit to bit 52 (0 but
+// for a subnormal). False for zero, infinity and not-a-number.
+struct DoubleParts {
+    std::uint64_t sign;
+    Scaled magnitude;
+    int shift;
+};
+
+constexpr bool split_double(double x, DoubleParts& parts) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
     const std::uint64_t fraction = bits & kDoubleFractionMask;
-    sign = bits & (1ULL << 63);
+    parts.sign = bits & (1ULL << 63);
     if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1)) {
-        magnitude = {((1ULL << kDoubleFraction) | fraction) << kDropped, biased - kDoubleBias - 63};
+        parts.magnitude = {(1ULL << kDoubleFraction) | fraction, biased - kDoubleBias - kDoubleFraction};
+        parts.shift = 0;
         return true;
     }
     if (biased != 0 || fraction == 0) return false;
-    const int shift = std::countl_zero(fraction);
-    magnitude = {fraction << shift, 1 - kDoubleBias - kDoubleFraction - shift};
+    parts.magnitude = {fraction, 1 - kDoubleBias - kDoubleFraction};
+    parts.shift = std::countl_zero(fraction) - kDropped;
     return true;
 }
 
@@ -435,23 +472,22 @@ constexpr SoftExtended exp_correctly_rounded(SoftExtended t) { return soft_math:
 
 // x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
 inline double fused_degrees_to_radians(double x) {
-    std::uint64_t sign = 0;
-    soft_math::Scaled degrees{};
-    if (!soft_math::split_double(x, sign, degrees)) return soft_math::angle_of_special(x);
-    const soft_math::Scaled turns = soft_math::divide_rounded(degrees, soft_math::kHalfTurn);
-    return soft_math::round_to_double(sign, soft_math::multiply_rounded(turns, soft_math::kPiConstant.value));
+    soft_math::DoubleParts parts{};
+    if (!soft_math::split_double(x, parts)) return soft_math::angle_of_special(x);
+    const soft_math::Scaled turns =
+        soft_math::divide_by_half_turn(parts.magnitude.mantissa << parts.shift, parts.magnitude.exponent - parts.shift);
+    return soft_math::round_to_double(parts.sign, soft_math::multiply_by_pi(turns));
 }
 
-// x * 180, exact in 64 bits, divided by pi and rounded to 64 bits, rounded to double.
+// x * 180 (the double's 53 bits times 45, the odd part of 180: exact in 64 bits), divided
+// by pi and rounded to 64 bits, rounded to double.
 inline double fused_radians_to_degrees(double x) {
-    std::uint64_t sign = 0;
-    soft_math::Scaled radians{};
-    if (!soft_math::split_double(x, sign, radians)) return soft_math::angle_of_special(x);
-    // The double's 53 bits times 45, the odd part of 180.
-    const std::uint64_t scaled = (radians.mantissa >> soft_math::kDropped) * soft_math::kHalfTurnOdd;
+    soft_math::DoubleParts parts{};
+    if (!soft_math::split_double(x, parts)) return soft_math::angle_of_special(x);
+    const std::uint64_t scaled = parts.magnitude.mantissa * soft_math::kHalfTurnOdd;
     const int shift = std::countl_zero(scaled);
-    const soft_math::Scaled degrees = {scaled << shift, radians.exponent + soft_math::kDropped + 2 - shift};
-    return soft_math::round_to_double(sign, soft_math::divide_rounded(degrees, soft_math::kPiConstant));
+    const soft_math::Scaled degrees = {scaled << shift, parts.magnitude.exponent + 2 - shift};
+    return soft_math::round_to_double(parts.sign, soft_math::divide_rounded(degrees, soft_math::kPiConstant));
 }
 
 } // namespace nuvel32::detail
