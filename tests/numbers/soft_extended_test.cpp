@@ -2,30 +2,61 @@
 // operands of every class (normal, subnormal, zero, infinity, not-a-number, near the ends
 // of the exponent range, with mantissas that end in long runs of zeros so that ties occur),
 // and the real-number work of the routines over the power sweep and special arguments.
-// Built where long double is the x87 type; elsewhere there is nothing to compare against.
+// Where long double is not the x87 type there is no unit to compare with; there the fused
+// angle conversions are still checked against the software type's own steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "extended_math.h"
+#include "power_sweep.h"
+#include "soft_extended_math.h"
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-
-#  include <algorithm>
-#  include <bit>
-#  include <cmath>
-#  include <cstdint>
-#  include <cstdio>
-#  include <cstring>
-#  include <limits>
-#  include <string>
-#  include <vector>
-
-#  include "extended_math.h"
-#  include "power_sweep.h"
-#  include "soft_extended_math.h"
+#  define HAS_X87_UNIT 1
+#endif
 
 namespace {
 
 using nuvel32::detail::SoftExtended;
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+std::string hex(double d) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", d);
+    return text;
+}
+
+// Counts disagreements and keeps the first few for the failure message; describe() names
+// the case and is only called for a disagreement.
+class Mismatches {
+public:
+    template <class Describe>
+    void check(bool same, Describe describe) {
+        if (same) return;
+        if (++count_ <= kShown) shown_ += "  " + describe() + "\n";
+    }
+    int count() const { return count_; }
+    const std::string& shown() const { return shown_; }
+
+private:
+    static constexpr int kShown = 10;
+    int count_ = 0;
+    std::string shown_;
+};
+
+#if defined(HAS_X87_UNIT)
 
 // ---- Values and their bits ---------------------------------------------------------------
 
@@ -53,37 +84,11 @@ long double x87_from(Bits b) {
 
 SoftExtended soft_from(Bits b) { return SoftExtended::from_bits(b.sign_exponent, b.mantissa); }
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
 std::string hex(Bits b) {
     char text[40];
     std::snprintf(text, sizeof text, "%04x:%016llx", b.sign_exponent, static_cast<unsigned long long>(b.mantissa));
     return text;
 }
-
-std::string hex(double d) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%a", d);
-    return text;
-}
-
-// Counts disagreements and keeps the first few for the failure message; describe() names
-// the case and is only called for a disagreement.
-class Mismatches {
-public:
-    template <class Describe>
-    void check(bool same, Describe describe) {
-        if (same) return;
-        if (++count_ <= kShown) shown_ += "  " + describe() + "\n";
-    }
-    int count() const { return count_; }
-    const std::string& shown() const { return shown_; }
-
-private:
-    static constexpr int kShown = 10;
-    int count_ = 0;
-    std::string shown_;
-};
 
 // ---- Random operands -----------------------------------------------------------------
 
@@ -323,20 +328,26 @@ TEST(SoftExtended, AnglesAndFactorialStepsMatchTheX87Unit) {
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
 
+#endif
+
 // ---- The fused angle conversions ------------------------------------------------------
 // The software type converts angles in one fused pass; it must give the bits of the x87
 // unit's steps and of the software type's own steps, which it was written against.
 
-// One conversion three ways, and its 64-bit value before the last rounding on the x87 unit.
+// One conversion two or three ways, and on the x87 unit its 64-bit value before the last
+// rounding.
 struct AngleConversion {
     const char* name;
-    double (*x87)(double);
     double (*stepwise)(double);
     double (*fused)(double);
+    double factor; // about what the conversion multiplies by
+#if defined(HAS_X87_UNIT)
+    double (*x87)(double);
     long double (*unrounded)(double);
-    long double factor; // about what the conversion multiplies by
+#endif
 };
 
+#if defined(HAS_X87_UNIT)
 long double degrees_unrounded(double x) {
     using namespace nuvel32::detail;
     return static_cast<long double>(x) / kHalfTurnDivisor<long double> * kPi<long double>;
@@ -346,14 +357,21 @@ long double radians_unrounded(double x) {
     using namespace nuvel32::detail;
     return static_cast<long double>(x) * 180.0L / kPiDivisor<long double>;
 }
+#endif
 
 const AngleConversion kAngleConversions[] = {
-    {"degrees to radians", nuvel32::detail::degrees_to_radians<long double>,
-     nuvel32::detail::degrees_to_radians_stepwise<SoftExtended>, nuvel32::detail::degrees_to_radians<SoftExtended>,
-     degrees_unrounded, nuvel32::detail::kPi<long double> / 180},
-    {"radians to degrees", nuvel32::detail::radians_to_degrees<long double>,
-     nuvel32::detail::radians_to_degrees_stepwise<SoftExtended>, nuvel32::detail::radians_to_degrees<SoftExtended>,
-     radians_unrounded, 180 / nuvel32::detail::kPi<long double>},
+    {"degrees to radians", nuvel32::detail::degrees_to_radians_stepwise<SoftExtended>,
+     nuvel32::detail::degrees_to_radians<SoftExtended>, std::numbers::pi / 180,
+#if defined(HAS_X87_UNIT)
+     nuvel32::detail::degrees_to_radians<long double>, degrees_unrounded
+#endif
+    },
+    {"radians to degrees", nuvel32::detail::radians_to_degrees_stepwise<SoftExtended>,
+     nuvel32::detail::radians_to_degrees<SoftExtended>, 180 / std::numbers::pi,
+#if defined(HAS_X87_UNIT)
+     nuvel32::detail::radians_to_degrees<long double>, radians_unrounded
+#endif
+    },
 };
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -366,14 +384,18 @@ public:
     explicit AngleCheck(const AngleConversion& conversion) : conversion_(conversion) {}
 
     void operator()(double x) {
-        const double expected = conversion_.x87(x);
         const double stepwise = conversion_.stepwise(x);
         const double fused = conversion_.fused(x);
+#if defined(HAS_X87_UNIT)
+        const double expected = conversion_.x87(x);
+        count_landing(conversion_.unrounded(x));
+#else
+        const double expected = stepwise;
+#endif
         mismatches_.check(same_bits(expected, stepwise) && same_bits(expected, fused), [&] {
-            return std::string(conversion_.name) + " of " + hex(x) + ": x87 " + hex(expected) + ", steps " +
+            return std::string(conversion_.name) + " of " + hex(x) + ": expected " + hex(expected) + ", steps " +
                    hex(stepwise) + ", fused " + hex(fused);
         });
-        count_landing(conversion_.unrounded(x));
     }
 
     const Mismatches& mismatches() const { return mismatches_; }
@@ -382,6 +404,7 @@ public:
     int beside_ties() const { return beside_ties_; }
 
 private:
+#if defined(HAS_X87_UNIT)
     void count_landing(long double r) {
         const double d = static_cast<double>(r);
         if (!std::isfinite(d)) return;
@@ -397,6 +420,8 @@ private:
             }
         }
     }
+
+#endif
 
     const AngleConversion& conversion_;
     Mismatches mismatches_;
@@ -429,7 +454,7 @@ void around(Check& check, double x, int units) {
     }
 }
 
-TEST(SoftExtended, FusedAngleConversionsMatchTheStepsAndTheX87Unit) {
+TEST(SoftExtended, FusedAngleConversionsMatchTheStepsBitForBit) {
     const double kEdges[] = {
         0.0,
         -0.0,
@@ -474,27 +499,27 @@ TEST(SoftExtended, FusedAngleConversionsMatchTheStepsAndTheX87Unit) {
         // Where the result leaves the normal range, goes below half the smallest subnormal,
         // and (for the growing conversion) overflows; each value of the quotient of 180 by a
         // power of two, exact at the first step.
-        around(check, static_cast<double>(DBL_MIN / conversion.factor), kThresholdUnits);
-        around(check, static_cast<double>(std::numeric_limits<double>::denorm_min() / 2 / conversion.factor),
-               kThresholdUnits);
-        if (conversion.factor > 1) around(check, static_cast<double>(DBL_MAX / conversion.factor), kThresholdUnits);
+        around(check, DBL_MIN / conversion.factor, kThresholdUnits);
+        around(check, std::ldexp(1 / conversion.factor, -1075), kThresholdUnits);
+        if (conversion.factor > 1) around(check, DBL_MAX / conversion.factor, kThresholdUnits);
         for (int k = 1; k < kTinyMultiples; ++k) check(k * std::numeric_limits<double>::denorm_min());
         for (int e = -1074; e < 1017; ++e) check(std::ldexp(180.0, e));
         // Arguments all over the range, and arguments whose results lie just below the normal
         // range, where the last rounding drops more bits.
-        const int below_normal = static_cast<int>(std::log2(static_cast<double>(DBL_MIN / conversion.factor))) + 1023;
+        const int below_normal = static_cast<int>(std::log2(DBL_MIN / conversion.factor)) + 1023;
         for (int i = 0; i < kHunted; ++i) {
             check(in_binade(random, 1 + static_cast<int>(random.next() % 0x7fe)));
             check(in_binade(random, std::max(0, below_normal - static_cast<int>(random.next() % 6))));
         }
         EXPECT_EQ(check.mismatches().count(), 0) << check.mismatches().shown();
-        // The arguments did meet the cases that decide the last bit.
+#if defined(HAS_X87_UNIT)
+        // The arguments did meet the cases that decide the last bit (the same arguments
+        // everywhere: the checks without an x87 unit meet them too).
         EXPECT_GT(check.ties(), 0) << conversion.name;
         EXPECT_GT(check.ties_below_normal(), 0) << conversion.name;
         EXPECT_GT(check.beside_ties(), 0) << conversion.name;
+#endif
     }
 }
 
 } // namespace
-
-#endif
