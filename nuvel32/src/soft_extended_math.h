@@ -303,18 +303,12 @@ struct Scaled {
     int exponent;
 };
 
-// A constant of the conversions, with the reciprocal its divisions multiply by.
-struct AngleConstant {
-    Scaled value;
-    UInt128 reciprocal; // floor(2^191 / mantissa)
-};
-
-constexpr AngleConstant angle_constant(const SoftExtendedDivisor& divisor) {
-    const int exponent = (divisor.value.sign_exponent() & kExponentMask) - kBias - 63;
-    return {{divisor.value.mantissa(), exponent}, divisor.reciprocal};
-}
-
-inline constexpr AngleConstant kPiConstant = angle_constant(kPiDivisor<SoftExtended>);
+// pi's mantissa (odd) and exponent, and floor(2^191 / the mantissa), the reciprocal that
+// divisions by pi multiply by.
+constexpr Scaled kPiScaled = {kPi<SoftExtended>.mantissa(),
+                              (kPi<SoftExtended>.sign_exponent() & kExponentMask) - kBias - 63};
+constexpr UInt128 kPiReciprocal = kPiDivisor<SoftExtended>.reciprocal;
+static_assert((kPiScaled.mantissa & 1) != 0);
 
 // 180 = 45 * 2^2. A double's 53-bit mantissa m times 45 is exact in 64 bits, and m / 45
 // splits into m / 45 in whole units and a rest below 45, whose share of the quotient
@@ -352,39 +346,46 @@ constexpr Scaled divide_by_half_turn(std::uint64_t m, int exponent) {
 
 constexpr std::uint64_t kHalf = 1ULL << 63;
 
-// The quotient (the exact floor of dividend 2^(63 + extra_bit) / divisor) rounded, when its
-// fraction lies too close to one half to tell from the reciprocal: the remainder, less
-// than the divisor, says it exactly.
-constexpr std::uint64_t round_near_half(std::uint64_t quotient, std::uint64_t dividend, int extra_bit,
-                                        std::uint64_t divisor) {
-    const std::uint64_t dividend_low = extra_bit != 0 ? 0 : dividend << 63; // low 64 bits of the shifted dividend
-    const std::uint64_t remainder = dividend_low - quotient * divisor;      // below 2^64, so exact
-    const std::uint64_t rest = divisor - remainder;
-    return quotient + (remainder > rest || (remainder == rest && (quotient & 1) != 0) ? 1 : 0);
-}
+// 1440 = 180 2^3. 1440 m for a double's 53-bit mantissa m lies in [2^62.49, 2^63.49):
+// exact in 64 bits, and a dividend divide_by_pi takes.
+constexpr std::uint64_t kHalfTurnEights = kHalfTurnOdd << 5;
 
-// a / b rounded to 64 bits. a's mantissa times the reciprocal gives the quotient with a
-// fraction at most a few units of 2^-64 short; only a fraction within that of one half
-// needs the exact remainder.
-constexpr Scaled divide_rounded(Scaled a, const AngleConstant& b) {
+// s 2^exponent / pi rounded to 64 bits, for s in [2^62, pi's mantissa). s times the
+// reciprocal is s 2^127 / pi's mantissa, in [2^125, 2^127) and at most 2 units short; moved
+// up by 1 or 2 bits it gives the quotient and a fraction at most 8 units of 2^-64 short.
+// That fraction decides the rounding unless it lies within those units of one half; there
+// the exact remainder of the quotient (the floor, then) decides. As pi's mantissa is odd,
+// no quotient sits exactly on a power of two, so the estimate never falls to the binade
+// below the quotient's, and no fraction is exactly one half.
+constexpr Scaled divide_by_pi(std::uint64_t s, int exponent) {
     constexpr std::uint64_t kUncertain = 16;
-    const std::uint64_t divisor = b.value.mantissa;
-    const UInt128 low_product = UInt128{a.mantissa} * low_half(b.reciprocal);
-    UInt128 approximation = UInt128{a.mantissa} * high_half(b.reciprocal) + high_half(low_product);
-    const int extra_bit = a.mantissa < divisor ? 1 : 0; // a quotient below one takes one more bit
-    if (extra_bit != 0) approximation <<= 1;
+    const UInt128 low_product = UInt128{s} * low_half(kPiReciprocal);
+    UInt128 approximation = UInt128{s} * high_half(kPiReciprocal) + high_half(low_product);
+    int extra_bits = 1;
+    if ((approximation >> 126) != 0) {
+        approximation <<= 1;
+    } else {
+        approximation <<= 2;
+        extra_bits = 2;
+    }
     std::uint64_t quotient = high_half(approximation);
     const std::uint64_t below = low_half(approximation);
-    if (below - (kHalf - kUncertain) > kUncertain) quotient += below >> 63;
-    else quotient = round_near_half(quotient, a.mantissa, extra_bit, divisor);
-    return {quotient, a.exponent - b.value.exponent - 63 - extra_bit};
+    if (below - (kHalf - kUncertain) > kUncertain) {
+        quotient += below >> 63;
+    } else {
+        // s 2^(63 + extra bits) has 64 zero bits at the bottom, and the remainder is below
+        // pi's mantissa: its low 64 bits are all of it.
+        const std::uint64_t remainder = 0 - quotient * kPiScaled.mantissa;
+        quotient += remainder > kPiScaled.mantissa - remainder ? 1 : 0;
+    }
+    return {quotient, exponent - kPiScaled.exponent - 63 - extra_bits};
 }
 
 // t * pi rounded to 64 bits, for t with its top bit set. The rounding never carries out of
 // the 64 bits: that would take t pi in [2^127 - 2^62, 2^127), and no t gives that.
 constexpr Scaled multiply_by_pi(Scaled t) {
-    UInt128 product = UInt128{t.mantissa} * kPiConstant.value.mantissa; // in [2^126, 2^128)
-    int exponent = t.exponent + kPiConstant.value.exponent + 64;
+    UInt128 product = UInt128{t.mantissa} * kPiScaled.mantissa; // in [2^126, 2^128)
+    int exponent = t.exponent + kPiScaled.exponent + 64;
     if ((product >> 127) == 0) {
         product <<= 1;
         --exponent;
@@ -396,7 +397,7 @@ constexpr Scaled multiply_by_pi(Scaled t) {
 }
 
 constexpr bool pi_products_never_carry() {
-    constexpr UInt128 kPi = kPiConstant.value.mantissa;
+    constexpr UInt128 kPi = kPiScaled.mantissa;
     constexpr UInt128 kTop = UInt128{1} << 127;
     const UInt128 lowest_t = (kTop - (UInt128{1} << 62) + kPi - 1) / kPi; // the first t with t pi at or above
     return lowest_t * kPi >= kTop;
@@ -440,28 +441,21 @@ constexpr double round_to_double(std::uint64_t sign, Scaled r) {
     return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
 }
 
-// A finite non-zero double: its sign bit, its magnitude as an integer of at most 53 bits
-// times a power of two, and the shift that moves the integer's top bit to bit 52 (0 but
-// for a subnormal). False for zero, infinity and not-a-number.
-struct DoubleParts {
-    std::uint64_t sign;
-    Scaled magnitude;
-    int shift;
-};
-
-constexpr bool split_double(double x, DoubleParts& parts) {
+// A finite non-zero double: its sign bit and its magnitude as a 53-bit integer (top bit
+// at bit 52, a subnormal's moved up) times a power of two. False for zero, infinity and
+// not-a-number.
+constexpr bool split_double(double x, std::uint64_t& sign, Scaled& magnitude) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
     const std::uint64_t fraction = bits & kDoubleFractionMask;
-    parts.sign = bits & (1ULL << 63);
+    sign = bits & (1ULL << 63);
     if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1)) {
-        parts.magnitude = {(1ULL << kDoubleFraction) | fraction, biased - kDoubleBias - kDoubleFraction};
-        parts.shift = 0;
+        magnitude = {(1ULL << kDoubleFraction) | fraction, biased - kDoubleBias - kDoubleFraction};
         return true;
     }
     if (biased != 0 || fraction == 0) return false;
-    parts.magnitude = {fraction, 1 - kDoubleBias - kDoubleFraction};
-    parts.shift = std::countl_zero(fraction) - kDropped;
+    const int shift = std::countl_zero(fraction) - kDropped;
+    magnitude = {fraction << shift, 1 - kDoubleBias - kDoubleFraction - shift};
     return true;
 }
 
@@ -472,22 +466,22 @@ constexpr SoftExtended exp_correctly_rounded(SoftExtended t) { return soft_math:
 
 // x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
 inline double fused_degrees_to_radians(double x) {
-    soft_math::DoubleParts parts{};
-    if (!soft_math::split_double(x, parts)) return soft_math::angle_of_special(x);
-    const soft_math::Scaled turns =
-        soft_math::divide_by_half_turn(parts.magnitude.mantissa << parts.shift, parts.magnitude.exponent - parts.shift);
-    return soft_math::round_to_double(parts.sign, soft_math::multiply_by_pi(turns));
+    std::uint64_t sign = 0;
+    soft_math::Scaled degrees{};
+    if (!soft_math::split_double(x, sign, degrees)) return soft_math::angle_of_special(x);
+    const soft_math::Scaled turns = soft_math::divide_by_half_turn(degrees.mantissa, degrees.exponent);
+    return soft_math::round_to_double(sign, soft_math::multiply_by_pi(turns));
 }
 
-// x * 180 (the double's 53 bits times 45, the odd part of 180: exact in 64 bits), divided
-// by pi and rounded to 64 bits, rounded to double.
+// x * 180 (exact: 1440 times the 53-bit mantissa has at most 64 bits), divided by pi and
+// rounded to 64 bits, rounded to double.
 inline double fused_radians_to_degrees(double x) {
-    soft_math::DoubleParts parts{};
-    if (!soft_math::split_double(x, parts)) return soft_math::angle_of_special(x);
-    const std::uint64_t scaled = parts.magnitude.mantissa * soft_math::kHalfTurnOdd;
-    const int shift = std::countl_zero(scaled);
-    const soft_math::Scaled degrees = {scaled << shift, parts.magnitude.exponent + 2 - shift};
-    return soft_math::round_to_double(parts.sign, soft_math::divide_rounded(degrees, soft_math::kPiConstant));
+    std::uint64_t sign = 0;
+    soft_math::Scaled radians{};
+    if (!soft_math::split_double(x, sign, radians)) return soft_math::angle_of_special(x);
+    const soft_math::Scaled degrees =
+        soft_math::divide_by_pi(radians.mantissa * soft_math::kHalfTurnEights, radians.exponent - 3);
+    return soft_math::round_to_double(sign, degrees);
 }
 
 } // namespace nuvel32::detail

@@ -522,4 +522,41 @@ TEST(SoftExtended, FusedAngleConversionsMatchTheStepsBitForBit) {
     }
 }
 
+// Quotients by pi whose fraction lies within a few units of 2^-64 of one half, which the
+// reciprocal cannot round: built backwards from the remainder, s 2^(63 + extra) = q pi + r
+// with r beside pi / 2. A remainder and a number of extra bits leave one 64-bit q at most,
+// so these are all the dividends whose quotient comes within about 50 units of one half;
+// random arguments all but never meet them.
+TEST(SoftExtended, DivisionByPiRoundsQuotientsBesideOneHalf) {
+    using nuvel32::detail::UInt128;
+    namespace soft_math = nuvel32::detail::soft_math;
+    const std::uint64_t pi = soft_math::kPiScaled.mantissa;
+    UInt128 inverse = pi; // pi inverse = 1 mod 2^128: Newton's steps double the good bits
+    for (int i = 0; i < 7; ++i) inverse *= 2 - pi * inverse;
+    ASSERT_EQ(pi * inverse, UInt128{1});
+    Mismatches mismatches;
+    int built = 0;
+    for (int extra = 1; extra <= 2; ++extra) {
+        const UInt128 mask = (UInt128{1} << (63 + extra)) - 1;
+        for (int beside = -40; beside <= 40; ++beside) {
+            const std::uint64_t remainder = pi / 2 + static_cast<std::uint64_t>(beside);
+            const UInt128 quotient = (0 - UInt128{remainder} * inverse) & mask;
+            if ((quotient >> 63) != 1) continue; // not a 64-bit quotient
+            const auto s = static_cast<std::uint64_t>((quotient * pi + remainder) >> (63 + extra));
+            if (s < (1ULL << 62)) continue;
+            ++built;
+            const SoftExtended expected = SoftExtended(s) / nuvel32::detail::kPi<SoftExtended>;
+            const soft_math::Scaled fused = soft_math::divide_by_pi(s, 0);
+            const SoftExtended got = SoftExtended::from_parts(false, fused.mantissa, fused.exponent);
+            bool same = expected.sign_exponent() == got.sign_exponent() && expected.mantissa() == got.mantissa();
+#if defined(HAS_X87_UNIT)
+            same = same && bits_of(static_cast<long double>(s) / nuvel32::detail::kPi<long double>) == bits_of(got);
+#endif
+            mismatches.check(same, [&] { return std::to_string(s) + " / pi"; });
+        }
+    }
+    EXPECT_GT(built, 40);
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
 } // namespace
