@@ -297,7 +297,8 @@ constexpr SoftExtended exp_of(SoftExtended t) {
 // value between the steps. The extended type's exponent range holds every intermediate
 // value of a double argument, so only the last rounding can leave the normal range.
 
-// A mantissa with its top bit set, times 2^exponent.
+// An integer mantissa times 2^exponent; the mantissa's top bit is bit 63 unless said
+// otherwise.
 struct Scaled {
     std::uint64_t mantissa;
     int exponent;
@@ -310,9 +311,8 @@ constexpr Scaled kPiScaled = {kPi<SoftExtended>.mantissa(),
 constexpr UInt128 kPiReciprocal = kPiDivisor<SoftExtended>.reciprocal;
 static_assert((kPiScaled.mantissa & 1) != 0);
 
-// 180 = 45 * 2^2. A double's 53-bit mantissa m times 45 is exact in 64 bits, and m / 45
-// splits into m / 45 in whole units and a rest below 45, whose share of the quotient
-// comes from a table.
+// 180 = 45 * 2^2. For a double's 53-bit mantissa m, m / 45 splits into whole units and a
+// rest below 45, whose share of the quotient comes from a table.
 constexpr std::uint64_t kHalfTurnOdd = 45;
 constexpr int kHalfTurnTwos = 2;
 static_assert(kHalfTurnDivisor<SoftExtended>.value == SoftExtended(kHalfTurnOdd << kHalfTurnTwos));
@@ -346,9 +346,10 @@ constexpr Scaled divide_by_half_turn(std::uint64_t m, int exponent) {
 
 constexpr std::uint64_t kHalf = 1ULL << 63;
 
-// 1440 = 180 2^3. 1440 m for a double's 53-bit mantissa m lies in [2^62.49, 2^63.49):
+// 1440 = 180 * 2^3. 1440 m for a double's 53-bit mantissa m lies in [2^62.49, 2^63.49):
 // exact in 64 bits, and a dividend divide_by_pi takes.
-constexpr std::uint64_t kHalfTurnEights = kHalfTurnOdd << 5;
+constexpr int kHalfTurnScale = 3;
+constexpr std::uint64_t kHalfTurnScaled = kHalfTurnOdd << (kHalfTurnTwos + kHalfTurnScale);
 
 // s 2^exponent / pi rounded to 64 bits, for s in [2^62, pi's mantissa). s times the
 // reciprocal is s 2^127 / pi's mantissa, in [2^125, 2^127) and at most 2 units short; moved
@@ -479,8 +480,8 @@ inline double fused_radians_to_degrees(double x) {
     std::uint64_t sign = 0;
     soft_math::Scaled radians{};
     if (!soft_math::split_double(x, sign, radians)) return soft_math::angle_of_special(x);
-    const soft_math::Scaled degrees =
-        soft_math::divide_by_pi(radians.mantissa * soft_math::kHalfTurnEights, radians.exponent - 3);
+    const soft_math::Scaled degrees = soft_math::divide_by_pi(radians.mantissa * soft_math::kHalfTurnScaled,
+                                                              radians.exponent - soft_math::kHalfTurnScale);
     return soft_math::round_to_double(sign, degrees);
 }
 
