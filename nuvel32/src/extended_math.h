@@ -306,16 +306,33 @@ constexpr auto kPiDivisor = constant_divisor(kPi<X>);
 
 // x / 180 * pi, rounded to double once.
 template <class X>
-double degrees_to_radians(double x) {
+double degrees_to_radians_stepwise(double x) {
     const X turns = X(x) / kHalfTurnDivisor<X>;
     return to_double(turns * kPi<X>);
 }
 
 // x * 180 / pi, rounded to double once.
 template <class X>
-double radians_to_degrees(double x) {
+double radians_to_degrees_stepwise(double x) {
     const X scaled = X(x) * X(180);
     return to_double(scaled / kPiDivisor<X>);
+}
+
+// The software type fuses each conversion into one pass over the integers, with the same
+// roundings as the steps above (soft_extended_math.h); the x87 unit takes the steps.
+inline double fused_degrees_to_radians(double x);
+inline double fused_radians_to_degrees(double x);
+
+template <class X>
+double degrees_to_radians(double x) {
+    if constexpr (std::is_same_v<X, long double>) return degrees_to_radians_stepwise<X>(x);
+    else return fused_degrees_to_radians(x);
+}
+
+template <class X>
+double radians_to_degrees(double x) {
+    if constexpr (std::is_same_v<X, long double>) return radians_to_degrees_stepwise<X>(x);
+    else return fused_radians_to_degrees(x);
 }
 
 // product * factor in the extended type, rounded to double.

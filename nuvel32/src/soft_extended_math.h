@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "extended_math.h"
 #include "soft_extended.h"
 
 namespace nuvel32::detail {
@@ -289,10 +290,200 @@ constexpr SoftExtended exp_of(SoftExtended t) {
     return ldexp(inexact(false, power, -126), static_cast<int>(k));
 }
 
+// ---- The angle conversions ------------------------------------------------------------
+// x / 180 * pi and x * 180 / pi as the stepwise evaluation in extended_math.h gives them:
+// the quotient and the product each rounded to 64 bits, to nearest even, then the result
+// rounded to double, worked on the integers of the mantissas without forming an extended
+// value between the steps. The extended type's exponent range holds every intermediate
+// value of a double argument, so only the last rounding can leave the normal range.
+
+// An integer mantissa times 2^exponent; the mantissa's top bit is bit 63 unless said
+// otherwise.
+struct Scaled {
+    std::uint64_t mantissa;
+    int exponent;
+};
+
+// pi's mantissa (odd) and exponent, and floor(2^191 / the mantissa), the reciprocal that
+// divisions by pi multiply by.
+constexpr Scaled kPiScaled = {kPi<SoftExtended>.mantissa(),
+                              (kPi<SoftExtended>.sign_exponent() & kExponentMask) - kBias - 63};
+constexpr UInt128 kPiReciprocal = kPiDivisor<SoftExtended>.reciprocal;
+static_assert((kPiScaled.mantissa & 1) != 0);
+
+// 180 = 45 * 2^2. For a double's 53-bit mantissa m, m / 45 splits into whole units and a
+// rest below 45, whose share of the quotient comes from a table.
+constexpr std::uint64_t kHalfTurnOdd = 45;
+constexpr int kHalfTurnTwos = 2;
+static_assert(kHalfTurnDivisor<SoftExtended>.value == SoftExtended(kHalfTurnOdd << kHalfTurnTwos));
+
+// m 2^shift / 45 has 64 bits for a 53-bit m with shift 17 when m / 45 is below 2^47,
+// else with shift 16.
+constexpr int kTurnShift = 17;
+constexpr int kWholeTopBit = 47;
+
+// rest 2^shift / 45 rounded to nearest, for every rest below 45, by the top bit of m / 45;
+// never a tie, as 45 is odd.
+using RestShares = std::array<std::array<std::uint32_t, kHalfTurnOdd>, 2>;
+constexpr RestShares kRestShares = [] {
+    RestShares shares{};
+    for (std::size_t top = 0; top < 2; ++top)
+        for (std::uint64_t rest = 0; rest < kHalfTurnOdd; ++rest)
+            shares[top][rest] =
+                static_cast<std::uint32_t>(((rest << (kTurnShift + 1 - top)) + kHalfTurnOdd) / (2 * kHalfTurnOdd));
+    return shares;
+}();
+
+// m 2^exponent / 180 rounded to 64 bits, for m with its top bit at bit 52. Only the rest's
+// share needs rounding: the whole units times 2^shift are an integer.
+constexpr Scaled divide_by_half_turn(std::uint64_t m, int exponent) {
+    const std::uint64_t whole = m / kHalfTurnOdd;
+    const std::uint64_t rest = m - whole * kHalfTurnOdd;
+    const std::uint64_t top = whole >> kWholeTopBit; // 0 or 1
+    const int shift = kTurnShift - static_cast<int>(top);
+    return {(whole << shift) + kRestShares[top][rest], exponent - kHalfTurnTwos - shift};
+}
+
+constexpr std::uint64_t kHalf = 1ULL << 63;
+
+// 1440 = 180 * 2^3. 1440 m for a double's 53-bit mantissa m lies in [2^62.49, 2^63.49):
+// exact in 64 bits, and a dividend divide_by_pi takes.
+constexpr int kHalfTurnScale = 3;
+constexpr std::uint64_t kHalfTurnScaled = kHalfTurnOdd << (kHalfTurnTwos + kHalfTurnScale);
+
+// s 2^exponent / pi rounded to 64 bits, for s in [2^62, pi's mantissa). s times the
+// reciprocal is s 2^127 / pi's mantissa, in [2^125, 2^127) and at most 2 units short; moved
+// up by 1 or 2 bits it gives the quotient and a fraction at most 8 units of 2^-64 short.
+// That fraction decides the rounding unless it lies within those units of one half; there
+// the exact remainder of the quotient (the floor, then) decides. As pi's mantissa is odd,
+// no quotient sits exactly on a power of two, so the estimate never falls to the binade
+// below the quotient's, and no fraction is exactly one half.
+constexpr Scaled divide_by_pi(std::uint64_t s, int exponent) {
+    constexpr std::uint64_t kUncertain = 16;
+    const UInt128 low_product = UInt128{s} * low_half(kPiReciprocal);
+    UInt128 approximation = UInt128{s} * high_half(kPiReciprocal) + high_half(low_product);
+    int extra_bits = 1;
+    if ((approximation >> 126) != 0) {
+        approximation <<= 1;
+    } else {
+        approximation <<= 2;
+        extra_bits = 2;
+    }
+    std::uint64_t quotient = high_half(approximation);
+    const std::uint64_t below = low_half(approximation);
+    if (below - (kHalf - kUncertain) > kUncertain) {
+        quotient += below >> 63;
+    } else {
+        // s 2^(63 + extra bits) has 64 zero bits at the bottom, and the remainder is below
+        // pi's mantissa: its low 64 bits are all of it.
+        const std::uint64_t remainder = 0 - quotient * kPiScaled.mantissa;
+        quotient += remainder > kPiScaled.mantissa - remainder ? 1 : 0;
+    }
+    return {quotient, exponent - kPiScaled.exponent - 63 - extra_bits};
+}
+
+// t * pi rounded to 64 bits, for t with its top bit set. The rounding never carries out of
+// the 64 bits: that would take t pi in [2^127 - 2^62, 2^127), and no t gives that.
+constexpr Scaled multiply_by_pi(Scaled t) {
+    UInt128 product = UInt128{t.mantissa} * kPiScaled.mantissa; // in [2^126, 2^128)
+    int exponent = t.exponent + kPiScaled.exponent + 64;
+    if ((product >> 127) == 0) {
+        product <<= 1;
+        --exponent;
+    }
+    std::uint64_t mantissa = high_half(product);
+    // Up when the rest is above one half, or exactly one half below an odd mantissa.
+    mantissa += low_half(product) > kHalf - (mantissa & 1) ? 1 : 0;
+    return {mantissa, exponent};
+}
+
+constexpr bool pi_products_never_carry() {
+    constexpr UInt128 kPi = kPiScaled.mantissa;
+    constexpr UInt128 kTop = UInt128{1} << 127;
+    const UInt128 lowest_t = (kTop - (UInt128{1} << 62) + kPi - 1) / kPi; // the first t with t pi at or above
+    return lowest_t * kPi >= kTop;
+}
+static_assert(pi_products_never_carry());
+
+constexpr int kDoubleFraction = 52;
+constexpr int kDoubleBias = 1023;
+constexpr int kDoubleInfinite = 0x7ff;
+constexpr int kDropped = 63 - kDoubleFraction; // bits of a 64-bit mantissa below a double's
+constexpr std::uint64_t kDoubleFractionMask = (1ULL << kDoubleFraction) - 1;
+constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
+
+// The mantissa without its lowest dropped_bits bits (1 to 64), rounded to nearest even.
+constexpr std::uint64_t round_dropping(std::uint64_t mantissa, int dropped_bits) {
+    const std::uint64_t half = 1ULL << (dropped_bits - 1);
+    const std::uint64_t kept = (mantissa >> (dropped_bits - 1)) >> 1;
+    const std::uint64_t dropped = mantissa & (half + (half - 1));
+    return kept + (dropped > half - (kept & 1) ? 1 : 0);
+}
+
+// The double of sign and r rounded to nearest even: to 53 bits in the normal range, to the
+// subnormals' last place below it, infinity above it. A carry out of the kept bits moves
+// into the exponent field, and on to infinity, by itself.
+constexpr double round_to_double(std::uint64_t sign, Scaled r) {
+    const int biased = r.exponent + 63 + kDoubleBias;
+    if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1))
+        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << kDoubleFraction) +
+                                     round_dropping(r.mantissa, kDropped));
+    if (biased >= kDoubleInfinite)
+        return std::bit_cast<double>(sign | (std::uint64_t{kDoubleInfinite} << kDoubleFraction));
+    const int dropped_bits = kDropped + 1 - biased;
+    if (dropped_bits > 64) return std::bit_cast<double>(sign); // below half the smallest subnormal
+    return std::bit_cast<double>(sign + round_dropping(r.mantissa, dropped_bits));
+}
+
+// Both conversions keep a zero or an infinity as it is and give a not-a-number back made
+// quiet, as the arithmetic of the extended type does.
+[[gnu::noinline]] inline double angle_of_special(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
+}
+
+// A finite non-zero double: its sign bit and its magnitude as a 53-bit integer (top bit
+// at bit 52, a subnormal's moved up) times a power of two. False for zero, infinity and
+// not-a-number.
+constexpr bool split_double(double x, std::uint64_t& sign, Scaled& magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
+    const std::uint64_t fraction = bits & kDoubleFractionMask;
+    sign = bits & (1ULL << 63);
+    if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1)) {
+        magnitude = {(1ULL << kDoubleFraction) | fraction, biased - kDoubleBias - kDoubleFraction};
+        return true;
+    }
+    if (biased != 0 || fraction == 0) return false;
+    const int shift = std::countl_zero(fraction) - kDropped;
+    magnitude = {fraction << shift, 1 - kDoubleBias - kDoubleFraction - shift};
+    return true;
+}
+
 } // namespace soft_math
 
 constexpr SoftExtended log_correctly_rounded(SoftExtended x) { return soft_math::log_of(x); }
 constexpr SoftExtended exp_correctly_rounded(SoftExtended t) { return soft_math::exp_of(t); }
+
+// x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
+inline double fused_degrees_to_radians(double x) {
+    std::uint64_t sign = 0;
+    soft_math::Scaled degrees{};
+    if (!soft_math::split_double(x, sign, degrees)) return soft_math::angle_of_special(x);
+    const soft_math::Scaled turns = soft_math::divide_by_half_turn(degrees.mantissa, degrees.exponent);
+    return soft_math::round_to_double(sign, soft_math::multiply_by_pi(turns));
+}
+
+// x * 180 (exact: 1440 times the 53-bit mantissa has at most 64 bits), divided by pi and
+// rounded to 64 bits, rounded to double.
+inline double fused_radians_to_degrees(double x) {
+    std::uint64_t sign = 0;
+    soft_math::Scaled radians{};
+    if (!soft_math::split_double(x, sign, radians)) return soft_math::angle_of_special(x);
+    const soft_math::Scaled degrees = soft_math::divide_by_pi(radians.mantissa * soft_math::kHalfTurnScaled,
+                                                              radians.exponent - soft_math::kHalfTurnScale);
+    return soft_math::round_to_double(sign, degrees);
+}
 
 } // namespace nuvel32::detail
 

@@ -2,29 +2,61 @@
 // operands of every class (normal, subnormal, zero, infinity, not-a-number, near the ends
 // of the exponent range, with mantissas that end in long runs of zeros so that ties occur),
 // and the real-number work of the routines over the power sweep and special arguments.
-// Built where long double is the x87 type; elsewhere there is nothing to compare against.
+// Where long double is not the x87 type there is no unit to compare with; there the fused
+// angle conversions are still checked against the software type's own steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "extended_math.h"
+#include "power_sweep.h"
+#include "soft_extended_math.h"
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-
-#  include <bit>
-#  include <cmath>
-#  include <cstdint>
-#  include <cstdio>
-#  include <cstring>
-#  include <limits>
-#  include <string>
-#  include <vector>
-
-#  include "extended_math.h"
-#  include "power_sweep.h"
-#  include "soft_extended_math.h"
+#  define HAS_X87_UNIT 1
+#endif
 
 namespace {
 
 using nuvel32::detail::SoftExtended;
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+std::string hex(double d) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", d);
+    return text;
+}
+
+// Counts disagreements and keeps the first few for the failure message; describe() names
+// the case and is only called for a disagreement.
+class Mismatches {
+public:
+    template <class Describe>
+    void check(bool same, Describe describe) {
+        if (same) return;
+        if (++count_ <= kShown) shown_ += "  " + describe() + "\n";
+    }
+    int count() const { return count_; }
+    const std::string& shown() const { return shown_; }
+
+private:
+    static constexpr int kShown = 10;
+    int count_ = 0;
+    std::string shown_;
+};
+
+#if defined(HAS_X87_UNIT)
 
 // ---- Values and their bits ---------------------------------------------------------------
 
@@ -52,37 +84,11 @@ long double x87_from(Bits b) {
 
 SoftExtended soft_from(Bits b) { return SoftExtended::from_bits(b.sign_exponent, b.mantissa); }
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
 std::string hex(Bits b) {
     char text[40];
     std::snprintf(text, sizeof text, "%04x:%016llx", b.sign_exponent, static_cast<unsigned long long>(b.mantissa));
     return text;
 }
-
-std::string hex(double d) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%a", d);
-    return text;
-}
-
-// Counts disagreements and keeps the first few for the failure message; describe() names
-// the case and is only called for a disagreement.
-class Mismatches {
-public:
-    template <class Describe>
-    void check(bool same, Describe describe) {
-        if (same) return;
-        if (++count_ <= kShown) shown_ += "  " + describe() + "\n";
-    }
-    int count() const { return count_; }
-    const std::string& shown() const { return shown_; }
-
-private:
-    static constexpr int kShown = 10;
-    int count_ = 0;
-    std::string shown_;
-};
 
 // ---- Random operands -----------------------------------------------------------------
 
@@ -322,6 +328,235 @@ TEST(SoftExtended, AnglesAndFactorialStepsMatchTheX87Unit) {
     EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
 
-} // namespace
+#endif
+
+// ---- The fused angle conversions ------------------------------------------------------
+// The software type converts angles in one fused pass; it must give the bits of the x87
+// unit's steps and of the software type's own steps, which it was written against.
+
+// One conversion two or three ways, and on the x87 unit its 64-bit value before the last
+// rounding.
+struct AngleConversion {
+    const char* name;
+    double (*stepwise)(double);
+    double (*fused)(double);
+    double factor; // about what the conversion multiplies by
+#if defined(HAS_X87_UNIT)
+    double (*x87)(double);
+    long double (*unrounded)(double);
+#endif
+};
+
+#if defined(HAS_X87_UNIT)
+long double degrees_unrounded(double x) {
+    using namespace nuvel32::detail;
+    return static_cast<long double>(x) / kHalfTurnDivisor<long double> * kPi<long double>;
+}
+
+long double radians_unrounded(double x) {
+    using namespace nuvel32::detail;
+    return static_cast<long double>(x) * 180.0L / kPiDivisor<long double>;
+}
+#endif
+
+const AngleConversion kAngleConversions[] = {
+    {"degrees to radians", nuvel32::detail::degrees_to_radians_stepwise<SoftExtended>,
+     nuvel32::detail::degrees_to_radians<SoftExtended>, std::numbers::pi / 180,
+#if defined(HAS_X87_UNIT)
+     nuvel32::detail::degrees_to_radians<long double>, degrees_unrounded
+#endif
+    },
+    {"radians to degrees", nuvel32::detail::radians_to_degrees_stepwise<SoftExtended>,
+     nuvel32::detail::radians_to_degrees<SoftExtended>, 180 / std::numbers::pi,
+#if defined(HAS_X87_UNIT)
+     nuvel32::detail::radians_to_degrees<long double>, radians_unrounded
+#endif
+    },
+};
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Checks one conversion on many arguments and counts how the 64-bit value met the last
+// rounding: exactly halfway between two doubles, one unit beside halfway, and both of them
+// with a result below the normal range.
+class AngleCheck {
+public:
+    explicit AngleCheck(const AngleConversion& conversion) : conversion_(conversion) {}
+
+    void operator()(double x) {
+        const double stepwise = conversion_.stepwise(x);
+        const double fused = conversion_.fused(x);
+#if defined(HAS_X87_UNIT)
+        const double expected = conversion_.x87(x);
+        count_landing(conversion_.unrounded(x));
+#else
+        const double expected = stepwise;
+#endif
+        mismatches_.check(same_bits(expected, stepwise) && same_bits(expected, fused), [&] {
+            return std::string(conversion_.name) + " of " + hex(x) + ": expected " + hex(expected) + ", steps " +
+                   hex(stepwise) + ", fused " + hex(fused);
+        });
+    }
+
+    const Mismatches& mismatches() const { return mismatches_; }
+    int ties() const { return ties_; }
+    int ties_below_normal() const { return ties_below_normal_; }
+    int beside_ties() const { return beside_ties_; }
+
+private:
+#if defined(HAS_X87_UNIT)
+    void count_landing(long double r) {
+        const double d = static_cast<double>(r);
+        if (!std::isfinite(d)) return;
+        const bool below_normal = std::fabs(d) < DBL_MIN;
+        for (const double neighbour : {std::nextafter(d, -kInfinity), std::nextafter(d, kInfinity)}) {
+            if (!std::isfinite(neighbour)) continue;
+            const long double halfway = (static_cast<long double>(d) + neighbour) / 2; // exact
+            if (r == halfway) {
+                ++ties_;
+                if (below_normal) ++ties_below_normal_;
+            } else if (r == std::nextafter(halfway, -HUGE_VALL) || r == std::nextafter(halfway, HUGE_VALL)) {
+                ++beside_ties_;
+            }
+        }
+    }
 
 #endif
+
+    const AngleConversion& conversion_;
+    Mismatches mismatches_;
+    int ties_ = 0;
+    int ties_below_normal_ = 0;
+    int beside_ties_ = 0;
+};
+
+// A random double of the binade with this biased exponent (0: the subnormals); half of
+// them end in a run of zeros, so that quotients come out exact.
+double in_binade(power_sweep::SplitMix64& random, int biased) {
+    const std::uint64_t r = random.next();
+    std::uint64_t fraction = random.next() >> 12;
+    if ((r & 2) != 0) fraction &= ~0ULL << (r >> 8) % 53;
+    if (biased == 0 && fraction == 0) fraction = 1;
+    return std::bit_cast<double>(((r & 1) << 63) | (static_cast<std::uint64_t>(biased) << 52) | fraction);
+}
+
+// Every argument within this many units of the last place either side of x.
+template <class Check>
+void around(Check& check, double x, int units) {
+    double below = x;
+    double above = x;
+    check(x);
+    for (int i = 0; i < units; ++i) {
+        below = std::nextafter(below, -kInfinity);
+        above = std::nextafter(above, kInfinity);
+        check(below);
+        check(above);
+    }
+}
+
+TEST(SoftExtended, FusedAngleConversionsMatchTheStepsBitForBit) {
+    const double kEdges[] = {
+        0.0,
+        -0.0,
+        kInfinity,
+        -kInfinity,
+        std::numeric_limits<double>::quiet_NaN(),
+        std::bit_cast<double>(0xfff8000000000123ULL), // negative, with a payload
+        std::bit_cast<double>(0x7ff0000000000001ULL), // signalling
+        std::bit_cast<double>(0xfff4000000abcdefULL), // signalling, negative
+        std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::denorm_min(),
+        3 * std::numeric_limits<double>::denorm_min(),
+        DBL_MIN - std::numeric_limits<double>::denorm_min(),
+        DBL_MIN,
+        -DBL_MIN,
+        DBL_MAX,
+        -DBL_MAX,
+        std::nextafter(DBL_MAX, 0.0),
+        1.0,
+        -1.0,
+        45.0,
+        90.0,
+        180.0,
+        -180.0,
+        360.0,
+        0x1.921fb54442d18p+1,
+        0x1.921fb54442d19p+1,
+        0x1.921fb54442d18p-1020,
+        0x1.68p+1023,
+        0x1.68p-1017,
+    };
+    constexpr int kPerBinade = 64;
+    constexpr int kThresholdUnits = 2000;
+    constexpr int kTinyMultiples = 4000;
+    constexpr int kHunted = 200000; // random arguments, to meet the rare ties
+    for (const AngleConversion& conversion : kAngleConversions) {
+        AngleCheck check(conversion);
+        power_sweep::SplitMix64 random(0xA9C1E5);
+        for (const double x : kEdges) check(x);
+        for (int biased = 0; biased < 0x7ff; ++biased)
+            for (int i = 0; i < kPerBinade; ++i) check(in_binade(random, biased));
+        // Where the result leaves the normal range, goes below half the smallest subnormal,
+        // and (for the growing conversion) overflows; each value of the quotient of 180 by a
+        // power of two, exact at the first step.
+        around(check, DBL_MIN / conversion.factor, kThresholdUnits);
+        around(check, std::ldexp(1 / conversion.factor, -1075), kThresholdUnits);
+        if (conversion.factor > 1) around(check, DBL_MAX / conversion.factor, kThresholdUnits);
+        for (int k = 1; k < kTinyMultiples; ++k) check(k * std::numeric_limits<double>::denorm_min());
+        for (int e = -1074; e < 1017; ++e) check(std::ldexp(180.0, e));
+        // Arguments all over the range, and arguments whose results lie just below the normal
+        // range, where the last rounding drops more bits.
+        const int below_normal = static_cast<int>(std::log2(DBL_MIN / conversion.factor)) + 1023;
+        for (int i = 0; i < kHunted; ++i) {
+            check(in_binade(random, 1 + static_cast<int>(random.next() % 0x7fe)));
+            check(in_binade(random, std::max(0, below_normal - static_cast<int>(random.next() % 6))));
+        }
+        EXPECT_EQ(check.mismatches().count(), 0) << check.mismatches().shown();
+#if defined(HAS_X87_UNIT)
+        // The arguments did meet the cases that decide the last bit (the same arguments
+        // everywhere: the checks without an x87 unit meet them too).
+        EXPECT_GT(check.ties(), 0) << conversion.name;
+        EXPECT_GT(check.ties_below_normal(), 0) << conversion.name;
+        EXPECT_GT(check.beside_ties(), 0) << conversion.name;
+#endif
+    }
+}
+
+// Quotients by pi whose fraction lies within a few units of 2^-64 of one half, which the
+// reciprocal cannot round: built backwards from the remainder, s 2^(63 + extra) = q pi + r
+// with r beside pi / 2. A remainder and a number of extra bits leave one 64-bit q at most,
+// so these are all the dividends whose quotient comes within about 50 units of one half;
+// random arguments all but never meet them.
+TEST(SoftExtended, DivisionByPiRoundsQuotientsBesideOneHalf) {
+    using nuvel32::detail::UInt128;
+    namespace soft_math = nuvel32::detail::soft_math;
+    const std::uint64_t pi = soft_math::kPiScaled.mantissa;
+    UInt128 inverse = pi; // pi inverse = 1 mod 2^128: Newton's steps double the good bits
+    for (int i = 0; i < 7; ++i) inverse *= 2 - pi * inverse;
+    ASSERT_EQ(pi * inverse, UInt128{1});
+    Mismatches mismatches;
+    int built = 0;
+    for (int extra = 1; extra <= 2; ++extra) {
+        const UInt128 mask = (UInt128{1} << (63 + extra)) - 1;
+        for (int beside = -40; beside <= 40; ++beside) {
+            const std::uint64_t remainder = pi / 2 + static_cast<std::uint64_t>(beside);
+            const UInt128 quotient = (0 - UInt128{remainder} * inverse) & mask;
+            if ((quotient >> 63) != 1) continue; // not a 64-bit quotient
+            const auto s = static_cast<std::uint64_t>((quotient * pi + remainder) >> (63 + extra));
+            if (s < (1ULL << 62)) continue;
+            ++built;
+            const SoftExtended expected = SoftExtended(s) / nuvel32::detail::kPi<SoftExtended>;
+            const soft_math::Scaled fused = soft_math::divide_by_pi(s, 0);
+            const SoftExtended got = SoftExtended::from_parts(false, fused.mantissa, fused.exponent);
+            bool same = expected.sign_exponent() == got.sign_exponent() && expected.mantissa() == got.mantissa();
+#if defined(HAS_X87_UNIT)
+            same = same && bits_of(static_cast<long double>(s) / nuvel32::detail::kPi<long double>) == bits_of(got);
+#endif
+            mismatches.check(same, [&] { return std::to_string(s) + " / pi"; });
+        }
+    }
+    EXPECT_GT(built, 40);
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
+}
+
+} // namespace
