@@ -2,8 +2,9 @@
 # The Windows stage of the test command. Cross-builds the library, zeltro and the tests for
 # 64-bit Windows with mingw-w64 and runs the tests as Windows programs under Wine (one
 # wineserver kept alive for the run, stopped at the end), runs zeltro.exe end to end in a
-# pseudo-terminal, and builds and links the 32-bit programs (this machine runs no 32-bit
-# Windows code). Installs the Debian packages it needs when run as root.
+# pseudo-terminal, builds the 64-bit release preset without Wine, and builds and links the
+# 32-bit programs (this machine runs no 32-bit Windows code). Installs the Debian packages it
+# needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -12,7 +13,7 @@ zeltro_install_deps mingw-w64 wine64 wine googletest
 cmake --preset win64-debug >/dev/null
 build/win64-debug/wine-run --make-prefix # once, before the first test program, which would wait for it
 trap 'build/win64-debug/wine-run --stop-server' EXIT
-cmake --build --preset win64-debug # lists each test program's cases by running it under Wine
+cmake --build --preset win64-debug
 ctest --preset win64-debug --parallel "$(nproc)"
 
 # zeltro.exe in a pseudo-terminal: the harness is a program of this machine, so it comes
@@ -22,5 +23,27 @@ cmake -S . -B build/wine-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTRO_BUILD_EX
 cmake --build build/wine-e2e --target zeltro_wine_e2e_tests
 ctest --test-dir build/wine-e2e --label-regex wine --output-on-failure
 
+# ---- the release builds -------------------------------------------------------------------
+# A user's release build runs no Wine: here every Wine program, on PATH and where the build
+# looks for it, is a stand-in that fails when started. Afterwards the build
+# folder is configured again with the real Wine, for its wine-run script.
+no_wine=$(mktemp -d)
+for program in wine wine64 wineserver; do
+    printf '#!/bin/sh\necho "Wine was started: $0 $*" >&2\nexit 99\n' >"$no_wine/$program"
+    chmod +x "$no_wine/$program"
+done
+PATH="$no_wine:$PATH" cmake --preset win64-release -DZELTRO_WINE64="$no_wine/wine64" \
+    -DZELTRO_WINESERVER="$no_wine/wineserver" >/dev/null
+PATH="$no_wine:$PATH" cmake --build --preset win64-release
+cmake --preset win64-release -UZELTRO_WINE64 -UZELTRO_WINESERVER >/dev/null
+rm -rf "$no_wine"
+
 cmake --preset win32-release >/dev/null
 cmake --build --preset win32-release
+# Without 32-bit Wine, the build's wine-run says what is missing.
+if [ ! -x /usr/lib/wine/wine ]; then
+    status=0
+    message=$(build/win32-release/wine-run build/win32-release/zeltro32/zeltro.exe 2>&1) || status=$?
+    [ "$status" -eq 127 ] && [[ $message == *"wine32 is missing"* ]] ||
+        { echo "wine-run of the 32-bit build did not say that wine32 is missing: $message"; exit 1; }
+fi
