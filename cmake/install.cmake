@@ -1,5 +1,6 @@
 # Installation, in three components that the packages follow:
-#   command      the zeltro command and its man page
+#   command      the zeltro command and its man page (on Windows: zeltro.exe and its
+#                documents in one folder)
 #   library      the shared library, when BUILD_SHARED_LIBS builds one
 #   development  the headers, the static library (and the shared library's link), the CMake
 #                package (find_package(nuvel32 CONFIG) -> nuvel32::nuvel32) and nuvel32.pc
@@ -59,7 +60,10 @@ configure_file(cmake/nuvel32.pc.in ${PROJECT_BINARY_DIR}/nuvel32.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/nuvel32.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-if(TARGET zeltro)
+if(TARGET zeltro AND WIN32)
+  # A Windows program's folder holds it beside its documents (windows_release.cmake).
+  install(TARGETS zeltro RUNTIME DESTINATION . COMPONENT command)
+elseif(TARGET zeltro)
   install(TARGETS zeltro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
   # The man page goes in compressed, as man pages are on Debian and its derivatives.
   find_program(ZELTRO_GZIP gzip REQUIRED)

@@ -1,5 +1,6 @@
-# Debian packages: `cpack -G DEB` in a build folder makes one set, split the way Debian
-# splits a library and its command:
+# Packages: `cpack` in a build folder. A Windows build makes the Windows downloads
+# (windows_release.cmake); a Linux build makes one set of Debian packages, split the way
+# Debian splits a library and its command:
 #   zeltro            the command and its man page
 #   libnuvel32-<N>    the shared library (N is its SOVERSION, the number in its SONAME)
 #   libnuvel32-dev    headers, the static library, the shared library's link, the CMake
@@ -8,6 +9,11 @@
 # `deb`), which installs the static library beside the shared one. Each package carries
 # /usr/share/doc/<package>/copyright (from LICENSE) and changelog.gz (from CHANGELOG.md),
 # both made at build time. Dependencies come from dpkg-shlibdeps.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_release.cmake)
+  return()
+endif()
+
 # The Maintainer field: ZELTRO_MAINTAINER when given, else DEBFULLNAME and DEBEMAIL from the
 # environment (as Debian's own tools take them). Without either the packages are not made:
 # no made-up address is ever shipped.

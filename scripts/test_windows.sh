@@ -2,13 +2,14 @@
 # The Windows stage of the test command. Cross-builds the library, zeltro and the tests for
 # 64-bit Windows with mingw-w64 and runs the tests as Windows programs under Wine (one
 # wineserver kept alive for the run, stopped at the end), runs zeltro.exe end to end in a
-# pseudo-terminal, builds the 64-bit release preset without Wine, and builds and links the
-# 32-bit programs (this machine runs no 32-bit Windows code). Installs the Debian packages it
-# needs when run as root.
+# pseudo-terminal, makes the Windows downloads of both release presets (the 64-bit ones
+# without Wine) and tests the 64-bit ones under Wine, and builds and links the 32-bit
+# programs (this machine runs no 32-bit Windows code). Installs the Debian packages it needs
+# when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps mingw-w64 wine64 wine googletest
+zeltro_install_deps mingw-w64 wine64 wine googletest nsis zip unzip groff
 
 cmake --preset win64-debug >/dev/null
 build/win64-debug/wine-run --make-prefix # once, before the first test program, which would wait for it
@@ -23,9 +24,9 @@ cmake -S . -B build/wine-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTRO_BUILD_EX
 cmake --build build/wine-e2e --target zeltro_wine_e2e_tests
 ctest --test-dir build/wine-e2e --label-regex wine --output-on-failure
 
-# ---- the release builds -------------------------------------------------------------------
-# A user's release build runs no Wine: here every Wine program, on PATH and where the build
-# looks for it, is a stand-in that fails when started. Afterwards the build
+# ---- the Windows downloads ----------------------------------------------------------------
+# A user's release build and its packages run no Wine: here every Wine program, on PATH and
+# where the build looks for it, is a stand-in that fails when started. Afterwards the build
 # folder is configured again with the real Wine, for its wine-run script.
 no_wine=$(mktemp -d)
 for program in wine wine64 wineserver; do
@@ -34,12 +35,16 @@ for program in wine wine64 wineserver; do
 done
 PATH="$no_wine:$PATH" cmake --preset win64-release -DZELTRO_WINE64="$no_wine/wine64" \
     -DZELTRO_WINESERVER="$no_wine/wineserver" >/dev/null
-PATH="$no_wine:$PATH" cmake --build --preset win64-release
+rm -f build/win64-release/*.zip build/win64-release/*-setup.exe
+PATH="$no_wine:$PATH" cmake --build --preset win64-release --target package
 cmake --preset win64-release -UZELTRO_WINE64 -UZELTRO_WINESERVER >/dev/null
 rm -rf "$no_wine"
+tests/install/windows/windows_release_test.sh build/win64-release build/win64-debug/wine-run
 
 cmake --preset win32-release >/dev/null
-cmake --build --preset win32-release
+rm -f build/win32-release/*.zip build/win32-release/*-setup.exe
+cmake --build --preset win32-release --target package
+ls -l build/win32-release/*.zip build/win32-release/*-setup.exe
 # Without 32-bit Wine, the build's wine-run says what is missing.
 if [ ! -x /usr/lib/wine/wine ]; then
     status=0
