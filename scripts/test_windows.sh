@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps mingw-w64 wine64 wine googletest nsis zip unzip groff
+zeltro_install_deps mingw-w64 wine64 wine googletest --no-install-recommends nsis zip unzip groff
 
 cmake --preset win64-debug >/dev/null
 build/win64-debug/wine-run --make-prefix # once, before the first test program, which would wait for it
