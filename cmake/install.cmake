@@ -1,12 +1,28 @@
-# Installation, in three components that the Debian packages follow:
-#   command      the zeltro command and its man page
+# Installation, in three components that the packages follow:
+#   command      the zeltro command and its man page (on Windows: zeltro.exe and its
+#                documents in one folder)
 #   library      the shared library, when BUILD_SHARED_LIBS builds one
-#   development  the headers, the static library (or the shared library's link), the CMake
+#   development  the headers, the static library (and the shared library's link), the CMake
 #                package (find_package(nuvel32 CONFIG) -> nuvel32::nuvel32) and nuvel32.pc
 # Only the nuvel32 headers are installed; the platform layer stays inside the library.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS nuvel32
+# A shared build installs the static library beside the shared one, as library packages
+# do: the same objects archived as libnuvel32.a, for the CMake package's
+# nuvel32::nuvel32_static and for pkg-config --static.
+get_target_property(nuvel32_type nuvel32 TYPE)
+set(nuvel32_installed nuvel32)
+if(nuvel32_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
+  add_library(nuvel32_archive STATIC $<TARGET_OBJECTS:nuvel32_objs>
+    $<TARGET_OBJECTS:nuvel32_platform_portable> $<TARGET_OBJECTS:nuvel32_platform_os>)
+  set_target_properties(nuvel32_archive PROPERTIES OUTPUT_NAME nuvel32 EXPORT_NAME nuvel32_static)
+  target_link_libraries(nuvel32_archive PUBLIC $<BUILD_INTERFACE:nuvel32_api> PRIVATE ${ZELTRO_CUPS_LIBS})
+  target_include_directories(nuvel32_archive INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(nuvel32_archive INTERFACE cxx_std_20)
+  list(APPEND nuvel32_installed nuvel32_archive)
+endif()
+
+install(TARGETS ${nuvel32_installed}
         EXPORT nuvel32Targets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
@@ -33,7 +49,6 @@ set(pc_cflags "")
 list(JOIN ZELTRO_CUPS_LIBS " " pc_link_libs)
 set(pc_libs "")
 set(pc_libs_private "")
-get_target_property(nuvel32_type nuvel32 TYPE)
 if(nuvel32_type STREQUAL "SHARED_LIBRARY")
   set(pc_cflags " -DNUVEL32_SHARED")
   set(pc_libs_private "${pc_link_libs}")
@@ -45,7 +60,10 @@ configure_file(cmake/nuvel32.pc.in ${PROJECT_BINARY_DIR}/nuvel32.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/nuvel32.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-if(TARGET zeltro)
+if(TARGET zeltro AND WIN32)
+  # A Windows program's folder holds it beside its documents (windows_release.cmake).
+  install(TARGETS zeltro RUNTIME DESTINATION . COMPONENT command)
+elseif(TARGET zeltro)
   install(TARGETS zeltro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
   # The man page goes in compressed, as man pages are on Debian and its derivatives.
   find_program(ZELTRO_GZIP gzip REQUIRED)

@@ -13,15 +13,23 @@ if ! have cmake || ! { have c++ || have g++ || have clang++; } || ! { have ninja
     zeltro_install_deps
 fi
 
-# The release preset uses Ninja; without it, make does the same build.
+# The release preset uses Ninja; without it, make does the same build. A build folder keeps
+# the generator it was made with.
 generator=()
-if ! have ninja && [ ! -f build/release/CMakeCache.txt ]; then
+cache=build/release/CMakeCache.txt
+if [ -f "$cache" ]; then
+    generator=(-G "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$cache")")
+elif ! have ninja; then
     generator=(-G "Unix Makefiles")
 fi
-if [ ! -f build/release/CMakeCache.txt ]; then
+if [ ! -f "$cache" ]; then
     echo "Configuring the release build in build/release ..."
 fi
-cmake --preset release "${generator[@]}" >/dev/null
+# CMake's routine progress lines are left out; the project's own notes (what this build
+# leaves out, and which package brings it) are shown. On failure everything is shown.
+routine='^-- (The [A-Z]+ compiler identification|Detecting|Check for working|Configuring done|Generating done|Build files have been written)'
+configure_output=$(cmake --preset release "${generator[@]}") || { printf '%s\n' "$configure_output"; exit 1; }
+printf '%s\n' "$configure_output" | grep '^-- ' | grep -Ev "$routine" || true
 cmake --build --preset release --target zeltro
 
 [ $# -eq 0 ] && set -- 3/C42

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# readme_install.sh SOURCE_DIR
+# What a new user does first, in a fresh copy of the sources (the files git tracks, no build
+# folder): scripts/run.sh 3/C42, then the README's install line exactly as written, with
+# PREFIX a scratch folder. Then, with the libcups headers and cups-config hidden (a mount
+# namespace of its own, where the system allows one), run.sh must show CMake's note that
+# cups: queues are left out, naming the package that brings them.
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+clone=$scratch/clone
+mkdir -p "$clone"
+if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -C "$clone" -xf -
+else
+    (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -C "$clone" -xf -
+fi
+cd "$clone"
+
+# run.sh needs a terminal for the command: script(1) gives it one.
+script -qec "scripts/run.sh 3/C42" "$scratch/run.log" >/dev/null </dev/null
+grep -q 'fatto\.' "$scratch/run.log" || { echo "run.sh did not say fatto.:"; cat "$scratch/run.log"; exit 1; }
+printf '*\r\n*\r\n*\r\n' | cmp - build/printer.out
+
+install_line=$(sed -n 's/^    \(.*cmake --install build\/release --prefix PREFIX.*\)$/\1/p' README.md)
+[ "$(printf '%s\n' "$install_line" | wc -l)" -eq 1 ] && [ -n "$install_line" ] ||
+    { echo "README.md has no single install line: '$install_line'"; exit 1; }
+prefix=$scratch/prefix
+bash -ec "${install_line//PREFIX/\"$prefix\"}" >"$scratch/install.log" 2>&1 ||
+    { echo "the README's install line failed: $install_line"; cat "$scratch/install.log"; exit 1; }
+for file in bin/zeltro include/nuvel32/nuvel32.h share/man/man1/zeltro.1.gz; do
+    [ -f "$prefix/$file" ] || { echo "the README's install line did not install $file"; exit 1; }
+done
+[ -n "$(find "$prefix" -name libnuvel32.a)" ] ||
+    { echo "the README's install line did not install libnuvel32.a"; exit 1; }
+
+# Without libcups' development files (as on a fresh machine without libcups2-dev): an empty
+# folder over its headers, a file that cannot run over cups-config.
+empty=$scratch/empty
+mkdir -p "$empty"
+hide_cups='mount --bind "$0" /usr/include/cups && mount --bind /dev/null /usr/bin/cups-config'
+if [ -d /usr/include/cups ] && [ -e /usr/bin/cups-config ] &&
+    unshare -rm sh -c "$hide_cups" "$empty" 2>/dev/null; then
+    rm -f build/release/CMakeCache.txt
+    unshare -rm sh -c "$hide_cups"' && script -qec "scripts/run.sh 3/C42" "$1" >/dev/null </dev/null' \
+        "$empty" "$scratch/nocups.log"
+    grep -i 'cups' "$scratch/nocups.log" | grep -q 'libcups2' ||
+        { echo "run.sh without libcups did not show the cups note:"; cat "$scratch/nocups.log"; exit 1; }
+    grep -q 'fatto\.' "$scratch/nocups.log" || { echo "run.sh without libcups failed:"; cat "$scratch/nocups.log"; exit 1; }
+else
+    echo "no mount namespace here: the run without libcups is left out"
+fi
+echo "run.sh, then the README's install line, work from a fresh copy"
