@@ -3,6 +3,7 @@
 #include "key_reader.h"
 
 #include "console_state.h"
+#include "printer.h"
 #include "terminal.h"
 
 #include "vt/key_decoder.h"
@@ -165,6 +166,7 @@ char NEXT_KEY() {
     if (!KEY_WAITING()) {
         // Waiting takes the console (raw mode and the signal handlers that put it back).
         const bool terminal = ensure_console();
+        printer_settle(); // what the printer was given prints before the wait
         while (!KEY_WAITING()) {
             if (!terminal) {
                 return kEsc; // no keyboard: the key that cancels, never a wait for ever

@@ -3,7 +3,7 @@
 #include "printer.h"
 
 #include "fd_write.h"
-#include "printer_cups.h"
+#include "printer_queue.h"
 #include "printer_settings.h"
 #include "printer_socket.h"
 #include "terminal.h"
@@ -72,13 +72,16 @@ enum class Channel {
     file,    // lines collect in the buffer
     device,  // one write per line
     network, // one send per line; a lost connection is made again at the next line
-    cups,    // the lines make one job
+    queue,   // the lines go to a print queue as jobs
 };
 
 // Shared with the signal handlers, which hand the buffer over before the process ends.
 volatile int g_fd = -1;
 Channel g_channel = Channel::closed;
 PrinterBuffer g_buffer;
+
+// The print queue while the channel is on one.
+std::unique_ptr<PrinterKind> g_queue;
 
 // The network printer, kept to connect again after a lost connection.
 PrinterAddress g_address;
@@ -271,12 +274,26 @@ std::uint16_t open_network(const PrinterAddress& address) {
     return 0;
 }
 
-std::uint16_t open_cups(const PrinterAddress& address) {
-    const std::uint16_t status = cups_job_open(address.name, printer_connect_limit_ms(), g_reason);
-    if (status == 0) {
-        start_channel(Channel::cups, -1);
+std::uint16_t open_queue(const PrinterAddress& address) {
+    PrinterOpening opening = open_queue_printer(address, terminal::now_ms() + printer_connect_limit_ms());
+    if (opening.status != 0) {
+        g_reason = opening.reason + "; " + opening.hint;
+        return opening.status;
     }
-    return status;
+    g_queue = std::move(opening.kind);
+    start_channel(Channel::queue, -1);
+    return 0;
+}
+
+// A line to the print queue; a queue that lost its job starts a new one first, which
+// carries the lost job's lines.
+void queue_line(const char* line, std::size_t size) {
+    const Deadline deadline = terminal::now_ms() + printer_stall_limit_ms();
+    if (g_queue->lost() && !g_queue->reopen(deadline)) {
+        set_io_status(kWriteFailed);
+        return;
+    }
+    if (g_queue->send(line, size, deadline) != size) set_io_status(kWriteFailed);
 }
 
 // With ZELTRO_PRN unset: the first of the default devices that exists, else the first
@@ -323,7 +340,7 @@ std::uint16_t printer_open_prn() {
     case PrinterForm::socket:
         return open_network(address);
     case PrinterForm::cups:
-        return open_cups(address);
+        return open_queue(address);
     case PrinterForm::malformed:
         g_reason = "not a printer name of the form socket://HOST[:PORT] or cups:QUEUE";
         return kInvalidName;
@@ -372,8 +389,10 @@ bool printer_is_device() { return g_channel == Channel::device || g_channel == C
 std::uint16_t printer_close() {
     const Channel channel = g_channel;
     g_channel = Channel::closed;
-    if (channel == Channel::cups) {
-        return cups_job_close();
+    if (channel == Channel::queue) {
+        const bool confirmed = g_queue->finish(terminal::now_ms() + printer_stall_limit_ms());
+        g_queue.reset();
+        return confirmed ? 0 : kWriteFailed;
     }
     if (g_fd < 0) {
         return 0;
@@ -393,6 +412,10 @@ void printer_flush_from_signal() {
     }
 }
 
+void printer_settle() {
+    if (g_channel == Channel::queue) g_queue->settle(terminal::now_ms() + printer_stall_limit_ms());
+}
+
 void PRINTER_LINE(char c) {
     if (io_status() != 0) {
         return;
@@ -409,8 +432,8 @@ void PRINTER_LINE(char c) {
     case Channel::network:
         hand_over_line(line, sizeof line);
         break;
-    case Channel::cups:
-        if (!cups_job_write(line, sizeof line)) set_io_status(kWriteFailed);
+    case Channel::queue:
+        queue_line(line, sizeof line);
         break;
     }
 }

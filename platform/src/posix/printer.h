@@ -35,6 +35,10 @@ bool printer_is_device();
 // refused, 0 otherwise (also when LST was not open).
 std::uint16_t printer_close();
 
+// The operator is about to be asked for a key: a print queue ends its job so that the lines
+// print now.
+void printer_settle();
+
 // Hands buffered bytes to the device with write() only: for signal handlers.
 void printer_flush_from_signal();
 

@@ -1,0 +1,490 @@
+// Print queues of the CUPS scheduler through libcups, loaded when a queue is first opened.
+//
+// The lines go out as a raw job. libcups holds written bytes in a buffer of its own, so each
+// line is pushed to the scheduler at once and the connection looked at, which makes a dead
+// scheduler refuse the very line it missed. Every line of the job stays here until the
+// scheduler has confirmed the job's end: a job lost on the way is replaced by a new one that
+// carries all its lines, so nothing is printed twice and nothing is missing. settle() ends
+// the job before the operator is asked for a key, so that each line of interactive use
+// prints at once; the next line starts a new job.
+#include "printer_queue.h"
+
+#include "cups_library.h"
+#include "printer.h"
+#include "printer_settings.h"
+#include "terminal.h"
+
+#include "common/printer_address.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint16_t kNotAvailable = 3;
+constexpr std::uint16_t kQueueNotFound = 2;
+constexpr std::uint16_t kAccessDenied = 5;
+constexpr std::uint16_t kDeviceNotReady = 152;
+constexpr std::uint16_t kGeneralFailure = 162;
+constexpr const char* kJobTitle = "zeltro";
+constexpr const char* kQueueResource = "/printers/";
+constexpr const char* kJobResource = "/jobs/";
+constexpr const char* kLocalHost = "ipp://localhost";
+// libcups waits in steps of this many seconds and asks whether to go on after each; the
+// answer is the deadline of the operation under way.
+constexpr double kWaitStepSeconds = 0.1;
+// Between two tries to start a lost job again at the end.
+constexpr int kReopenPauseMs = 100;
+// What the scheduler may say while a document is on its way: that it wants the rest.
+constexpr std::string_view kInterimAnswer = "HTTP/1.1 100";
+// The queues named when the one asked for does not exist.
+constexpr std::size_t kQueuesListed = 5;
+
+struct IppStatusRow {
+    int ipp;
+    std::uint16_t status;
+};
+
+constexpr std::array<IppStatusRow, 5> kIppStatuses = {{
+    {cups::kNotFound, kQueueNotFound},
+    {cups::kForbidden, kAccessDenied},
+    {cups::kNotAuthenticated, kAccessDenied},
+    {cups::kNotAuthorized, kAccessDenied},
+    {cups::kNotAcceptingJobs, kDeviceNotReady},
+}};
+
+std::uint16_t status_of_ipp(int ipp) {
+    for (const IppStatusRow& row : kIppStatuses) {
+        if (row.ipp == ipp) return row.status;
+    }
+    return kGeneralFailure;
+}
+
+// ---- Loading libcups ---------------------------------------------------------------------
+
+// Stores the address of `name` into `entry`; false when the library lacks it.
+template <typename Function>
+bool bind(void* library, const char* name, Function& entry) {
+    void* const address = ::dlsym(library, name);
+    if (address == nullptr) return false;
+    // POSIX guarantees that an object pointer from dlsym converts to the function's type.
+    entry = reinterpret_cast<Function>(address); // NOLINT
+    return true;
+}
+
+bool bind_all(void* so, cups::Library& lib) {
+    return bind(so, "cupsServer", lib.cupsServer) && bind(so, "ippPort", lib.ippPort) &&
+           bind(so, "cupsEncryption", lib.cupsEncryption) && bind(so, "cupsUser", lib.cupsUser) &&
+           bind(so, "httpConnect2", lib.httpConnect2) && bind(so, "httpClose", lib.httpClose) &&
+           bind(so, "httpSetTimeout", lib.httpSetTimeout) && bind(so, "httpFlushWrite", lib.httpFlushWrite) &&
+           bind(so, "httpGetFd", lib.httpGetFd) && bind(so, "ippNewRequest", lib.ippNewRequest) &&
+           bind(so, "ippAddString", lib.ippAddString) && bind(so, "ippAddInteger", lib.ippAddInteger) &&
+           bind(so, "ippFindAttribute", lib.ippFindAttribute) && bind(so, "ippGetInteger", lib.ippGetInteger) &&
+           bind(so, "ippDelete", lib.ippDelete) && bind(so, "cupsDoRequest", lib.cupsDoRequest) &&
+           bind(so, "cupsLastError", lib.cupsLastError) && bind(so, "cupsLastErrorString", lib.cupsLastErrorString) &&
+           bind(so, "cupsStartDocument", lib.cupsStartDocument) &&
+           bind(so, "cupsWriteRequestData", lib.cupsWriteRequestData) &&
+           bind(so, "cupsFinishDocument", lib.cupsFinishDocument) && bind(so, "cupsGetDests2", lib.cupsGetDests2) &&
+           bind(so, "cupsFreeDests", lib.cupsFreeDests);
+}
+
+// ---- Names on the scheduler --------------------------------------------------------------
+
+// A queue name as a URI path segment: everything but the unreserved characters encoded.
+std::string uri_segment(const std::string& name) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHexDigits[byte >> 4];
+            encoded += kHexDigits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+// ---- The queue as a printer kind --------------------------------------------------------
+
+class QueuePrinter;
+
+// The queue open now, whose job a terminating signal ends from the main flow.
+QueuePrinter* g_open_queue = nullptr;
+
+void finish_open_queue();
+
+class QueuePrinter final : public PrinterKind {
+public:
+    QueuePrinter(const cups::Library& lib, std::string queue)
+        : lib_(lib), queue_(std::move(queue)), resource_(kQueueResource + uri_segment(queue_)),
+          uri_(kLocalHost + resource_) {}
+
+    ~QueuePrinter() override {
+        drop_connection();
+        if (g_open_queue == this) {
+            g_open_queue = nullptr;
+            terminal::set_signal_finish(nullptr);
+        }
+    }
+
+    QueuePrinter(const QueuePrinter&) = delete;
+    QueuePrinter& operator=(const QueuePrinter&) = delete;
+
+    // Connects and starts the first job; the status of the failure, or 0.
+    std::uint16_t open(Deadline deadline) {
+        const std::uint16_t status = start_job(deadline);
+        if (status == 0) {
+            g_open_queue = this;
+            terminal::set_signal_finish(finish_open_queue);
+        }
+        return status;
+    }
+
+    bool buffered() const override { return false; }
+
+    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+        if (lost_) {
+            reason_ = "the CUPS scheduler lost the job";
+            return 0;
+        }
+        if (job_ == 0 && start_job(deadline) != 0) {
+            return 0;
+        }
+        if (!hand_over(bytes, size, deadline)) {
+            job_lost(false);
+            return 0;
+        }
+        held_.append(bytes, size);
+        taken_ += size;
+        return size;
+    }
+
+    bool lost() override { return lost_; }
+
+    // Every byte taken: what the scheduler has not confirmed yet is held here and goes into
+    // the new job that reopen() starts, so the channel has nothing to send again.
+    std::optional<std::uint64_t> confirmed() const override { return taken_; }
+
+    bool reopen(Deadline deadline) override {
+        drop_connection();
+        deadline_ = deadline;
+        if (connect(deadline) != 0) {
+            return false;
+        }
+        if (abandoned_job_ != 0) {
+            // The scheduler may have the lost job after all (it went away after the whole
+            // document had arrived): then its lines are not sent again.
+            const int job = abandoned_job_;
+            abandoned_job_ = 0;
+            if (abandoned_whole_ && job_is_kept(job)) {
+                held_.clear();
+                lost_ = false;
+                return true;
+            }
+            cancel_job(job); // whatever the scheduler holds of it never prints
+        }
+        if (start_job(deadline) != 0) {
+            return false;
+        }
+        if (!held_.empty() && !hand_over(held_.data(), held_.size(), deadline)) {
+            job_lost(false);
+            return false;
+        }
+        lost_ = false;
+        return true;
+    }
+
+    void settle(Deadline deadline) override {
+        if (!lost_ && job_ != 0 && !held_.empty()) {
+            end_job(deadline);
+        }
+    }
+
+    bool finish(Deadline deadline) override {
+        // A job lost on the way is started again with its lines until the deadline: a
+        // scheduler that is being restarted gets them all once it is back.
+        for (;;) {
+            if (lost_ && !held_.empty() && !reopen(deadline)) {
+                if (terminal::now_ms() + kReopenPauseMs >= deadline) {
+                    drop_connection();
+                    return false;
+                }
+                ::poll(nullptr, 0, kReopenPauseMs);
+                continue;
+            }
+            if (job_ == 0 || held_.empty() || end_job(deadline)) {
+                break;
+            }
+        }
+        if (job_ != 0) {
+            cancel_job(job_); // nothing was fed into it: no empty job is left behind
+        }
+        drop_connection();
+        return true;
+    }
+
+    std::string reason() const override { return reason_; }
+
+    // Ends the job from the main flow after a terminating signal.
+    void finish_now() { finish(terminal::now_ms() + printer_stall_limit_ms()); }
+
+private:
+    static int keep_waiting(cups::Http* /*http*/, void* data) {
+        return terminal::now_ms() < static_cast<QueuePrinter*>(data)->deadline_ ? 1 : 0;
+    }
+
+    // Connects to the scheduler when not connected. The status of the failure, or 0.
+    std::uint16_t connect(Deadline deadline) {
+        if (http_ != nullptr) {
+            return 0;
+        }
+        const std::int64_t left = deadline - terminal::now_ms();
+        int cancel = 0;
+        http_ = lib_.httpConnect2(lib_.cupsServer(), lib_.ippPort(), nullptr, AF_UNSPEC, lib_.cupsEncryption(), 1,
+                                  left > 0 ? static_cast<int>(left) : 1, &cancel);
+        if (http_ == nullptr) {
+            reason_ = std::string("cannot reach the CUPS scheduler at ") + lib_.cupsServer() + ": " +
+                      lib_.cupsLastErrorString();
+            return kDeviceNotReady;
+        }
+        lib_.httpSetTimeout(http_, kWaitStepSeconds, keep_waiting, this);
+        return 0;
+    }
+
+    void drop_connection() {
+        if (http_ != nullptr) lib_.httpClose(http_);
+        http_ = nullptr;
+        job_ = 0;
+    }
+
+    cups::Ipp* job_request(int operation, int job) const {
+        cups::Ipp* request = lib_.ippNewRequest(operation);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kUriTag, "printer-uri", nullptr, uri_.c_str());
+        if (job != 0) lib_.ippAddInteger(request, cups::kOperationGroup, cups::kIntegerTag, "job-id", job);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kNameTag, "requesting-user-name", nullptr,
+                          lib_.cupsUser());
+        return request;
+    }
+
+    // Asks for a new job with a Create-Job request of its own, so that a queue that does not
+    // exist answers "not found". The job number, or 0.
+    int create_job() {
+        cups::Ipp* request = job_request(cups::kCreateJob, 0);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kNameTag, "job-name", nullptr, kJobTitle);
+        cups::Ipp* response = lib_.cupsDoRequest(http_, request, resource_.c_str()); // frees the request
+        cups::IppAttribute* job = lib_.ippFindAttribute(response, "job-id", cups::kIntegerTag);
+        const bool created = lib_.cupsLastError() <= cups::kLastSuccessStatus && job != nullptr;
+        const int id = created ? lib_.ippGetInteger(job, 0) : 0;
+        lib_.ippDelete(response);
+        return id;
+    }
+
+    // Cancels a job that will never be finished, as far as the scheduler still knows it.
+    void cancel_job(int job) {
+        lib_.ippDelete(lib_.cupsDoRequest(http_, job_request(cups::kCancelJob, job), resource_.c_str()));
+    }
+
+    // A new job with its document open. The status of the failure, or 0.
+    std::uint16_t start_job(Deadline deadline) {
+        deadline_ = deadline;
+        if (const std::uint16_t status = connect(deadline); status != 0) {
+            return status;
+        }
+        job_ = create_job();
+        if (job_ == 0) {
+            const int ipp = lib_.cupsLastError();
+            reason_ = ipp == cups::kNotFound ? "no such CUPS queue" + queues_listed() : lib_.cupsLastErrorString();
+            drop_connection();
+            return status_of_ipp(ipp);
+        }
+        if (lib_.cupsStartDocument(http_, queue_.c_str(), job_, kJobTitle, cups::kRawFormat, 1) !=
+            cups::kHttpContinue) {
+            const int ipp = lib_.cupsLastError();
+            reason_ = lib_.cupsLastErrorString();
+            cancel_job(job_);
+            drop_connection();
+            return status_of_ipp(ipp);
+        }
+        return 0;
+    }
+
+    // Writes bytes into the job's document and pushes them to the scheduler. False when the
+    // scheduler did not take them, or has answered or hung up before the document's end:
+    // either way the job is gone.
+    bool hand_over(const char* bytes, std::size_t size, Deadline deadline) {
+        deadline_ = deadline;
+        if (lib_.cupsWriteRequestData(http_, bytes, size) != cups::kHttpContinue || lib_.httpFlushWrite(http_) < 0) {
+            reason_ = "the CUPS scheduler did not take the line";
+            return false;
+        }
+        if (!scheduler_waits()) {
+            reason_ = "the CUPS scheduler closed the connection";
+            return false;
+        }
+        return true;
+    }
+
+    // True while the scheduler has neither hung up nor answered: it is still reading the
+    // document. Its interim "100 Continue" is no answer.
+    bool scheduler_waits() const {
+        const int fd = lib_.httpGetFd(http_);
+        pollfd connection{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&connection, 1, 0) == 0) {
+            return true;
+        }
+        if ((connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+            return false;
+        }
+        char answer[kInterimAnswer.size()];
+        const ssize_t peeked = ::recv(fd, answer, sizeof answer, MSG_PEEK | MSG_DONTWAIT);
+        return peeked > 0 && std::string_view(answer, static_cast<std::size_t>(peeked)) ==
+                                 kInterimAnswer.substr(0, static_cast<std::size_t>(peeked));
+    }
+
+    // The job cannot go on; `whole` when its whole document had reached the scheduler.
+    void job_lost(bool whole) {
+        abandoned_job_ = job_;
+        abandoned_whole_ = whole;
+        drop_connection();
+        lost_ = true;
+    }
+
+    // Ends the job's document and asks the scheduler for the job's state. True when the
+    // scheduler holds the job to print or has printed it; the held lines are then done with.
+    // Otherwise the job counts as lost, its lines still held.
+    bool end_job(Deadline deadline) {
+        deadline_ = deadline;
+        const bool whole = lib_.cupsFinishDocument(http_, queue_.c_str()) <= cups::kLastSuccessStatus;
+        if (whole && job_is_kept(job_)) {
+            job_ = 0;
+            held_.clear();
+            return true;
+        }
+        reason_ = "the CUPS scheduler did not confirm the end of the job";
+        // Even without an answer the document may have arrived whole.
+        job_lost(true);
+        return false;
+    }
+
+    // Whether the scheduler holds a job whose whole document it has to print, or has
+    // printed it: a job it no longer knows counts as printed (a scheduler that keeps no
+    // history forgets a job once it is done).
+    bool job_is_kept(int job) {
+        const std::string resource = kJobResource;
+        cups::Ipp* response = lib_.cupsDoRequest(http_, job_request(cups::kGetJobAttributes, job), resource.c_str());
+        const int ipp = lib_.cupsLastError();
+        cups::IppAttribute* state = lib_.ippFindAttribute(response, "job-state", cups::kEnumTag);
+        const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
+        lib_.ippDelete(response);
+        if (ipp == cups::kNotFound) {
+            return true;
+        }
+        if (ipp > cups::kLastSuccessStatus) {
+            return false;
+        }
+        return (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
+    }
+
+    // "; the scheduler has: A (default), B, ..." naming a few of its queues, the default
+    // one first.
+    std::string queues_listed() {
+        cups::Destination* destinations = nullptr;
+        const int count = lib_.cupsGetDests2(http_, &destinations);
+        std::string list;
+        std::size_t listed = 0;
+        std::size_t queues = 0;
+        for (const bool defaults : {true, false}) {
+            for (int i = 0; i < count; ++i) {
+                const cups::Destination& destination = destinations[i];
+                if (destination.instance != nullptr || (destination.is_default != 0) != defaults) continue;
+                queues += 1;
+                if (listed == kQueuesListed) continue;
+                list += listed++ == 0 ? "" : ", ";
+                list += destination.name;
+                if (defaults) list += " (default)";
+            }
+        }
+        if (queues > listed) list += ", ...";
+        lib_.cupsFreeDests(count, destinations);
+        return list.empty() ? "; the scheduler has no queues" : "; the scheduler has: " + list;
+    }
+
+    const cups::Library& lib_;
+    std::string queue_;
+    std::string resource_;
+    std::string uri_;
+    cups::Http* http_ = nullptr;
+    int job_ = 0;
+    int abandoned_job_ = 0;        // the job lost last, 0 when none
+    bool abandoned_whole_ = false; // its whole document had reached the scheduler
+    Deadline deadline_ = 0;
+    std::string held_; // the lines of the job the scheduler has not confirmed
+    std::uint64_t taken_ = 0;
+    bool lost_ = false;
+    std::string reason_;
+};
+
+void finish_open_queue() {
+    if (g_open_queue != nullptr) g_open_queue->finish_now();
+}
+
+} // namespace
+
+namespace cups {
+
+const Library* load(const char* file, const char** reason) {
+    static Library library{};
+    static const char* failure = nullptr;
+    static bool loaded = false;
+    if (!loaded && failure == nullptr) {
+        void* so = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        if (so == nullptr) {
+            failure = "libcups is not installed";
+        } else if (!bind_all(so, library)) {
+            failure = "the installed libcups lacks a call zeltro needs";
+        } else {
+            loaded = true;
+        }
+    }
+    *reason = failure;
+    return loaded ? &library : nullptr;
+}
+
+} // namespace cups
+
+PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterOpening opening;
+    const char* missing = nullptr;
+    const cups::Library* lib = cups::load(cups_library_file(), &missing);
+    if (lib == nullptr) {
+        opening.status = kNotAvailable;
+        opening.reason = std::string(missing) + " (" + cups_library_file() + ")";
+        opening.hint = "install libcups2 to print to CUPS queues";
+        return opening;
+    }
+    auto queue = std::make_unique<QueuePrinter>(*lib, address.name);
+    opening.status = queue->open(deadline);
+    if (opening.status != 0) {
+        opening.reason = queue->reason();
+        opening.hint = opening.status == kDeviceNotReady && opening.reason.find("reach") != std::string::npos
+                           ? "start CUPS or check CUPS_SERVER"
+                           : "lpstat -p lists the queues";
+        return opening;
+    }
+    opening.kind = std::move(queue);
+    return opening;
+}
+
+} // namespace platform
