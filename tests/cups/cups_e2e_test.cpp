@@ -94,10 +94,12 @@ struct TestQueue {
 };
 
 // Every job the scheduler hands to the listener, joined, until none has come for `quiet`.
+// The first job may take `first` to come.
 std::string jobs_received(support::LoopbackListener& printer,
-                          std::chrono::milliseconds quiet = std::chrono::milliseconds(3000)) {
+                          std::chrono::milliseconds quiet = std::chrono::milliseconds(3000),
+                          std::chrono::milliseconds first = std::chrono::milliseconds(3000)) {
     std::string received;
-    while (printer.accept(quiet)) {
+    for (auto wait = first; printer.accept(wait); wait = quiet) {
         received += printer.read();
     }
     return received;
@@ -213,12 +215,15 @@ TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
 }
 
 // The scheduler killed while a counted run's job is on its way, then relaunched: the run
-// ends with every line on paper exactly once, or it does not claim success.
+// ends with every line on paper exactly once, or it does not claim success. The queue
+// prints only once the run has ended, so that a job the scheduler itself was printing when
+// killed (and prints again when relaunched) does not count against the command.
 TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     SchedulerBack back;
     TestQueue queue;
     ASSERT_TRUE(queue.ok());
     support::LoopbackListener& printer = queue.printer;
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
     const int count = 32767;
     const std::size_t spooled_before = documents_spooled();
     support::Terminal term(25, 80);
@@ -240,11 +245,15 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
         },
         std::chrono::milliseconds(60000)))
         << term.screen_text();
-    const std::string received = jobs_received(printer);
+    ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
+    const std::string received =
+        jobs_received(printer, std::chrono::milliseconds(3000), std::chrono::milliseconds(20000));
+    if (received.empty())
+        std::system(("lpstat -W all -o " + queue.name + " >&2; lpstat -l -p " + queue.name + " >&2").c_str());
     const std::size_t lines = received.size() / kLine.size();
     RecordProperty("lines_counted", count);
     RecordProperty("lines_received", static_cast<int>(lines));
-    EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "exit code " << term.exit_code();
+    EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "exit code " << term.exit_code() << standard_error();
     EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
     EXPECT_EQ(term.exit_code(), 0) << standard_output() << standard_error();
 }

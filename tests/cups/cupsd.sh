@@ -87,7 +87,6 @@ BrowseLocalProtocols none
 DefaultAuthType None
 WebInterface No
 MaxJobs 0
-PreserveJobHistory No
 # Queues are saved at once, so that a scheduler killed by a test finds them when relaunched.
 DirtyCleanInterval 0
 <Location />

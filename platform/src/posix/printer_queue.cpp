@@ -120,6 +120,13 @@ std::string uri_segment(const std::string& name) {
 
 class QueuePrinter;
 
+// How far a job's document came: cut off, sent whole, or accepted by the scheduler.
+enum class Document { partial, sent, accepted };
+
+// What became of a job: the scheduler holds it to print or has printed it, dropped it, or
+// did not say.
+enum class JobFate { kept, gone, unknown };
+
 // The queue open now, whose job a terminating signal ends from the main flow.
 QueuePrinter* g_open_queue = nullptr;
 
@@ -163,7 +170,7 @@ public:
             return 0;
         }
         if (!hand_over(bytes, size, deadline)) {
-            job_lost(false);
+            job_lost(Document::partial);
             return 0;
         }
         held_.append(bytes, size);
@@ -185,21 +192,28 @@ public:
         }
         if (abandoned_job_ != 0) {
             // The scheduler may have the lost job after all (it went away after the whole
-            // document had arrived): then its lines are not sent again.
-            const int job = abandoned_job_;
-            abandoned_job_ = 0;
-            if (abandoned_whole_ && job_is_kept(job)) {
+            // document had been sent): then its lines are not sent again. When it cannot
+            // tell, nothing is sent either: a later try may learn more.
+            const Document document = abandoned_document_;
+            const JobFate fate = document == Document::partial ? JobFate::gone : fate_of(abandoned_job_, document);
+            if (fate == JobFate::unknown) {
+                reason_ = "the CUPS scheduler cannot tell whether it kept the job";
+                return false;
+            }
+            if (fate == JobFate::kept) {
+                abandoned_job_ = 0;
                 held_.clear();
                 lost_ = false;
                 return true;
             }
-            cancel_job(job); // whatever the scheduler holds of it never prints
+            cancel_job(abandoned_job_); // whatever the scheduler holds of it never prints
+            abandoned_job_ = 0;
         }
         if (start_job(deadline) != 0) {
             return false;
         }
         if (!held_.empty() && !hand_over(held_.data(), held_.size(), deadline)) {
-            job_lost(false);
+            job_lost(Document::partial);
             return false;
         }
         lost_ = false;
@@ -353,10 +367,10 @@ private:
                                  kInterimAnswer.substr(0, static_cast<std::size_t>(peeked));
     }
 
-    // The job cannot go on; `whole` when its whole document had reached the scheduler.
-    void job_lost(bool whole) {
+    // The job cannot go on; `document` says how far its document came.
+    void job_lost(Document document) {
         abandoned_job_ = job_;
-        abandoned_whole_ = whole;
+        abandoned_document_ = document;
         drop_connection();
         lost_ = true;
     }
@@ -366,22 +380,23 @@ private:
     // Otherwise the job counts as lost, its lines still held.
     bool end_job(Deadline deadline) {
         deadline_ = deadline;
-        const bool whole = lib_.cupsFinishDocument(http_, queue_.c_str()) <= cups::kLastSuccessStatus;
-        if (whole && job_is_kept(job_)) {
+        const bool accepted = lib_.cupsFinishDocument(http_, queue_.c_str()) <= cups::kLastSuccessStatus;
+        if (accepted && fate_of(job_, Document::accepted) == JobFate::kept) {
             job_ = 0;
             held_.clear();
             return true;
         }
         reason_ = "the CUPS scheduler did not confirm the end of the job";
         // Even without an answer the document may have arrived whole.
-        job_lost(true);
+        job_lost(accepted ? Document::accepted : Document::sent);
         return false;
     }
 
-    // Whether the scheduler holds a job whose whole document it has to print, or has
-    // printed it: a job it no longer knows counts as printed (a scheduler that keeps no
-    // history forgets a job once it is done).
-    bool job_is_kept(int job) {
+    // What the scheduler says of a job whose document was sent whole: it holds the job to
+    // print or has printed it (kept), it dropped it (gone), or no answer. A job it no longer
+    // knows counts as printed when it had accepted the document (a scheduler that keeps no
+    // history forgets a job once it is done); otherwise that is no answer.
+    JobFate fate_of(int job, Document document) {
         const std::string resource = kJobResource;
         cups::Ipp* response = lib_.cupsDoRequest(http_, job_request(cups::kGetJobAttributes, job), resource.c_str());
         const int ipp = lib_.cupsLastError();
@@ -389,12 +404,13 @@ private:
         const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
         lib_.ippDelete(response);
         if (ipp == cups::kNotFound) {
-            return true;
+            return document == Document::accepted ? JobFate::kept : JobFate::unknown;
         }
-        if (ipp > cups::kLastSuccessStatus) {
-            return false;
+        if (ipp > cups::kLastSuccessStatus || state == nullptr) {
+            return JobFate::unknown;
         }
-        return (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
+        const bool kept = (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
+        return kept ? JobFate::kept : JobFate::gone;
     }
 
     // "; the scheduler has: A (default), B, ..." naming a few of its queues, the default
@@ -427,8 +443,8 @@ private:
     std::string uri_;
     cups::Http* http_ = nullptr;
     int job_ = 0;
-    int abandoned_job_ = 0;        // the job lost last, 0 when none
-    bool abandoned_whole_ = false; // its whole document had reached the scheduler
+    int abandoned_job_ = 0;                           // the job lost last, 0 when none
+    Document abandoned_document_ = Document::partial; // how far its document came
     Deadline deadline_ = 0;
     std::string held_; // the lines of the job the scheduler has not confirmed
     std::uint64_t taken_ = 0;
