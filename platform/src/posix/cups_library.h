@@ -36,6 +36,7 @@ inline constexpr int kOperationGroup = 0x01;
 inline constexpr int kIntegerTag = 0x21;
 inline constexpr int kEnumTag = 0x23;
 inline constexpr int kNameTag = 0x42;
+inline constexpr int kKeywordTag = 0x44;
 inline constexpr int kUriTag = 0x45;
 inline constexpr int kLastSuccessStatus = 0x0007; // successful-ok-events-complete
 inline constexpr int kForbidden = 0x0401;
@@ -70,6 +71,8 @@ struct Library {
     IppAttribute* (*ippAddInteger)(Ipp* ipp, int group, int value_tag, const char* name, int value);
     IppAttribute* (*ippFindAttribute)(Ipp* ipp, const char* name, int value_tag);
     int (*ippGetInteger)(IppAttribute* attribute, int element);
+    int (*ippGetCount)(IppAttribute* attribute);
+    const char* (*ippGetString)(IppAttribute* attribute, int element, const char** language);
     void (*ippDelete)(Ipp* ipp);
     Ipp* (*cupsDoRequest)(Http* http, Ipp* request, const char* resource);
     int (*cupsLastError)();

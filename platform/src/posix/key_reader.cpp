@@ -3,9 +3,9 @@
 #include "key_reader.h"
 
 #include "console_state.h"
-#include "printer.h"
 #include "terminal.h"
 
+#include "common/printer_channel.h"
 #include "vt/key_decoder.h"
 
 #include <platform/console.h>
@@ -164,9 +164,11 @@ bool KEY_WAITING() {
 
 char NEXT_KEY() {
     if (!KEY_WAITING()) {
+        // The operator is asked for a key: what the printer has been given must print now,
+        // not when the program ends (a print queue's job).
+        printer_settle();
         // Waiting takes the console (raw mode and the signal handlers that put it back).
         const bool terminal = ensure_console();
-        printer_settle(); // what the printer was given prints before the wait
         while (!KEY_WAITING()) {
             if (!terminal) {
                 return kEsc; // no keyboard: the key that cancels, never a wait for ever

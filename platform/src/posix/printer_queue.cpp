@@ -7,14 +7,12 @@
 // carries all its lines, so nothing is printed twice and nothing is missing. settle() ends
 // the job before the operator is asked for a key, so that each line of interactive use
 // prints at once; the next line starts a new job.
-#include "printer_queue.h"
-
 #include "cups_library.h"
-#include "printer.h"
 #include "printer_settings.h"
 #include "terminal.h"
 
 #include "common/printer_address.h"
+#include "common/printer_kind.h"
 
 #include <array>
 #include <string>
@@ -40,6 +38,8 @@ constexpr const char* kLocalHost = "ipp://localhost";
 // libcups waits in steps of this many seconds and asks whether to go on after each; the
 // answer is the deadline of the operation under way.
 constexpr double kWaitStepSeconds = 0.1;
+// The reason the scheduler gives for a job whose document has not all arrived.
+constexpr std::string_view kIncomingReason = "job-incoming";
 // Between two tries to start a lost job again at the end.
 constexpr int kReopenPauseMs = 100;
 // What the scheduler may say while a document is on its way: that it wants the rest.
@@ -47,24 +47,27 @@ constexpr std::string_view kInterimAnswer = "HTTP/1.1 100";
 // The queues named when the one asked for does not exist.
 constexpr std::size_t kQueuesListed = 5;
 
+// The scheduler's refusals of a job: the I/O status and the advice for each.
 struct IppStatusRow {
     int ipp;
     std::uint16_t status;
+    PrinterHint hint;
 };
 
 constexpr std::array<IppStatusRow, 5> kIppStatuses = {{
-    {cups::kNotFound, kQueueNotFound},
-    {cups::kForbidden, kAccessDenied},
-    {cups::kNotAuthenticated, kAccessDenied},
-    {cups::kNotAuthorized, kAccessDenied},
-    {cups::kNotAcceptingJobs, kDeviceNotReady},
+    {cups::kNotFound, kQueueNotFound, PrinterHint::check_queue},
+    {cups::kForbidden, kAccessDenied, PrinterHint::check_permissions},
+    {cups::kNotAuthenticated, kAccessDenied, PrinterHint::check_permissions},
+    {cups::kNotAuthorized, kAccessDenied, PrinterHint::check_permissions},
+    {cups::kNotAcceptingJobs, kDeviceNotReady, PrinterHint::enable_queue},
 }};
+constexpr IppStatusRow kOtherRefusal = {0, kGeneralFailure, PrinterHint::check_printer};
 
-std::uint16_t status_of_ipp(int ipp) {
+const IppStatusRow& refusal(int ipp) {
     for (const IppStatusRow& row : kIppStatuses) {
-        if (row.ipp == ipp) return row.status;
+        if (row.ipp == ipp) return row;
     }
-    return kGeneralFailure;
+    return kOtherRefusal;
 }
 
 // ---- Loading libcups ---------------------------------------------------------------------
@@ -87,6 +90,7 @@ bool bind_all(void* so, cups::Library& lib) {
            bind(so, "httpGetFd", lib.httpGetFd) && bind(so, "ippNewRequest", lib.ippNewRequest) &&
            bind(so, "ippAddString", lib.ippAddString) && bind(so, "ippAddInteger", lib.ippAddInteger) &&
            bind(so, "ippFindAttribute", lib.ippFindAttribute) && bind(so, "ippGetInteger", lib.ippGetInteger) &&
+           bind(so, "ippGetCount", lib.ippGetCount) && bind(so, "ippGetString", lib.ippGetString) &&
            bind(so, "ippDelete", lib.ippDelete) && bind(so, "cupsDoRequest", lib.cupsDoRequest) &&
            bind(so, "cupsLastError", lib.cupsLastError) && bind(so, "cupsLastErrorString", lib.cupsLastErrorString) &&
            bind(so, "cupsStartDocument", lib.cupsStartDocument) &&
@@ -180,8 +184,9 @@ public:
 
     bool lost() override { return lost_; }
 
-    // Every byte taken: what the scheduler has not confirmed yet is held here and goes into
-    // the new job that reopen() starts, so the channel has nothing to send again.
+    // Every byte taken since the last open: what the scheduler has not confirmed yet is held
+    // here and goes into the new job that reopen() starts, so the channel has nothing to
+    // send again.
     std::optional<std::uint64_t> confirmed() const override { return taken_; }
 
     bool reopen(Deadline deadline) override {
@@ -204,6 +209,7 @@ public:
                 abandoned_job_ = 0;
                 held_.clear();
                 lost_ = false;
+                taken_ = 0;
                 return true;
             }
             cancel_job(abandoned_job_); // whatever the scheduler holds of it never prints
@@ -217,6 +223,7 @@ public:
             return false;
         }
         lost_ = false;
+        taken_ = 0;
         return true;
     }
 
@@ -231,7 +238,7 @@ public:
         // scheduler that is being restarted gets them all once it is back.
         for (;;) {
             if (lost_ && !held_.empty() && !reopen(deadline)) {
-                if (terminal::now_ms() + kReopenPauseMs >= deadline) {
+                if (printer_now_ms() + kReopenPauseMs >= deadline) {
                     drop_connection();
                     return false;
                 }
@@ -251,12 +258,15 @@ public:
 
     std::string reason() const override { return reason_; }
 
+    // The advice that fits the last failure to start a job.
+    PrinterHint hint() const { return hint_; }
+
     // Ends the job from the main flow after a terminating signal.
-    void finish_now() { finish(terminal::now_ms() + printer_stall_limit_ms()); }
+    void finish_now() { finish(printer_now_ms() + printer_stall_limit_ms()); }
 
 private:
     static int keep_waiting(cups::Http* /*http*/, void* data) {
-        return terminal::now_ms() < static_cast<QueuePrinter*>(data)->deadline_ ? 1 : 0;
+        return printer_now_ms() < static_cast<QueuePrinter*>(data)->deadline_ ? 1 : 0;
     }
 
     // Connects to the scheduler when not connected. The status of the failure, or 0.
@@ -264,13 +274,14 @@ private:
         if (http_ != nullptr) {
             return 0;
         }
-        const std::int64_t left = deadline - terminal::now_ms();
+        const std::int64_t left = deadline - printer_now_ms();
         int cancel = 0;
         http_ = lib_.httpConnect2(lib_.cupsServer(), lib_.ippPort(), nullptr, AF_UNSPEC, lib_.cupsEncryption(), 1,
                                   left > 0 ? static_cast<int>(left) : 1, &cancel);
         if (http_ == nullptr) {
             reason_ = std::string("cannot reach the CUPS scheduler at ") + lib_.cupsServer() + ": " +
                       lib_.cupsLastErrorString();
+            hint_ = PrinterHint::start_cups;
             return kDeviceNotReady;
         }
         lib_.httpSetTimeout(http_, kWaitStepSeconds, keep_waiting, this);
@@ -321,7 +332,8 @@ private:
             const int ipp = lib_.cupsLastError();
             reason_ = ipp == cups::kNotFound ? "no such CUPS queue" + queues_listed() : lib_.cupsLastErrorString();
             drop_connection();
-            return status_of_ipp(ipp);
+            hint_ = refusal(ipp).hint;
+            return refusal(ipp).status;
         }
         if (lib_.cupsStartDocument(http_, queue_.c_str(), job_, kJobTitle, cups::kRawFormat, 1) !=
             cups::kHttpContinue) {
@@ -329,7 +341,8 @@ private:
             reason_ = lib_.cupsLastErrorString();
             cancel_job(job_);
             drop_connection();
-            return status_of_ipp(ipp);
+            hint_ = refusal(ipp).hint;
+            return refusal(ipp).status;
         }
         return 0;
     }
@@ -402,6 +415,7 @@ private:
         const int ipp = lib_.cupsLastError();
         cups::IppAttribute* state = lib_.ippFindAttribute(response, "job-state", cups::kEnumTag);
         const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
+        const bool incoming = has_keyword(response, "job-state-reasons", kIncomingReason);
         lib_.ippDelete(response);
         if (ipp == cups::kNotFound) {
             return document == Document::accepted ? JobFate::kept : JobFate::unknown;
@@ -409,8 +423,20 @@ private:
         if (ipp > cups::kLastSuccessStatus || state == nullptr) {
             return JobFate::unknown;
         }
+        // A job still waiting for its document never prints: the scheduler went away before
+        // the document's end had arrived.
         const bool kept = (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
-        return kept ? JobFate::kept : JobFate::gone;
+        return kept && !incoming ? JobFate::kept : JobFate::gone;
+    }
+
+    bool has_keyword(cups::Ipp* response, const char* name, std::string_view keyword) const {
+        cups::IppAttribute* attribute = lib_.ippFindAttribute(response, name, cups::kKeywordTag);
+        const int count = attribute != nullptr ? lib_.ippGetCount(attribute) : 0;
+        for (int i = 0; i < count; ++i) {
+            const char* value = lib_.ippGetString(attribute, i, nullptr);
+            if (value != nullptr && keyword == value) return true;
+        }
+        return false;
     }
 
     // "; the scheduler has: A (default), B, ..." naming a few of its queues, the default
@@ -450,6 +476,7 @@ private:
     std::uint64_t taken_ = 0;
     bool lost_ = false;
     std::string reason_;
+    PrinterHint hint_ = PrinterHint::check_printer;
 };
 
 void finish_open_queue() {
@@ -487,16 +514,14 @@ PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadli
     if (lib == nullptr) {
         opening.status = kNotAvailable;
         opening.reason = std::string(missing) + " (" + cups_library_file() + ")";
-        opening.hint = "install libcups2 to print to CUPS queues";
+        opening.hint = PrinterHint::install_libcups;
         return opening;
     }
     auto queue = std::make_unique<QueuePrinter>(*lib, address.name);
     opening.status = queue->open(deadline);
     if (opening.status != 0) {
         opening.reason = queue->reason();
-        opening.hint = opening.status == kDeviceNotReady && opening.reason.find("reach") != std::string::npos
-                           ? "start CUPS or check CUPS_SERVER"
-                           : "lpstat -p lists the queues";
+        opening.hint = queue->hint();
         return opening;
     }
     opening.kind = std::move(queue);

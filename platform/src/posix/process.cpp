@@ -39,7 +39,10 @@ void END_PROCESS(std::uint8_t code) {
     const std::uint16_t status = printer_close();
     terminal::act_on_pending_signal(); // a signal during the close ends the process by it
     if (status != 0) {
-        fail_with_report(status);
+        // The report starts on a line of its own, as every message does: the interactive
+        // counter leaves the cursor after its digits.
+        if (terminal::is_open() && CURSOR_COLUMN() != 1) CONSOLE_LINE_END();
+        fail_with_report(status, printer_close_note());
     }
     terminal::restore();
     std::exit(code);
