@@ -12,14 +12,19 @@
 #include "../command/expected_texts.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -214,10 +219,127 @@ TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
     EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500)), "") << "an empty job was printed";
 }
 
-// The scheduler killed while a counted run's job is on its way, then relaunched: the run
-// ends with every line on paper exactly once, or it does not claim success. The queue
-// prints only once the run has ended, so that a job the scheduler itself was printing when
-// killed (and prints again when relaunched) does not count against the command.
+// Stands between zeltro and the scheduler on a socket of its own and kills the scheduler
+// once a given number of bytes has passed towards it, closing the connections as the
+// scheduler's death does: so the scheduler dies in the middle of the job's document, at
+// the same place in every run. Later connections reach the relaunched scheduler.
+class SchedulerCut {
+public:
+    SchedulerCut(std::string path, std::size_t cut_after) : path_(std::move(path)), cut_after_(cut_after) {
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = unix_address(path_);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            ::close(listener_);
+            listener_ = -1;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SchedulerCut() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+        ::unlink(path_.c_str());
+    }
+    SchedulerCut(const SchedulerCut&) = delete;
+    SchedulerCut& operator=(const SchedulerCut&) = delete;
+
+    bool ok() const { return listener_ >= 0; }
+    bool cut() const { return cut_; }
+
+private:
+    static sockaddr_un unix_address(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        return address;
+    }
+
+    struct Pair {
+        int client, scheduler;
+    };
+
+    void run() {
+        std::vector<Pair> pairs;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (const Pair& p : pairs) {
+                fds.push_back({p.client, POLLIN, 0});
+                fds.push_back({p.scheduler, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if ((fds[0].revents & POLLIN) != 0) {
+                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int scheduler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address = unix_address(CUPS_TEST_SOCKET);
+                if (::connect(scheduler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    pairs.push_back({client, scheduler});
+                } else {
+                    ::close(client);
+                    ::close(scheduler);
+                }
+            }
+            const std::size_t polled = (fds.size() - 1) / 2; // a pair accepted just now waits
+            for (std::size_t i = 0; i < polled && i < pairs.size(); ++i) {
+                const bool up = forward(fds[1 + 2 * i], pairs[i].client, pairs[i].scheduler, true);
+                const bool down = forward(fds[2 + 2 * i], pairs[i].scheduler, pairs[i].client, false);
+                if (cut_ && !closed_all_) {
+                    close_all(pairs); // the scheduler's death ends every connection
+                    closed_all_ = true;
+                    break;
+                }
+                if (!up || !down) {
+                    ::close(pairs[i].client);
+                    ::close(pairs[i].scheduler);
+                    pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+        }
+        close_all(pairs);
+    }
+
+    static void close_all(std::vector<Pair>& pairs) {
+        for (const Pair& p : pairs) {
+            ::close(p.client);
+            ::close(p.scheduler);
+        }
+        pairs.clear();
+    }
+
+    // Moves what one side sent to the other; false when a side closed.
+    bool forward(const pollfd& ready, int from, int to, bool towards_scheduler) {
+        if (ready.revents == 0) return true;
+        char buffer[4096];
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        if (towards_scheduler && !cut_) {
+            passed_ += static_cast<std::size_t>(n);
+            if (passed_ >= cut_after_) {
+                ::kill(scheduler_pid(), SIGKILL);
+                cut_ = true;
+                return true; // these bytes die with the scheduler
+            }
+        }
+        return ::send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) == n;
+    }
+
+    std::string path_;
+    std::size_t cut_after_;
+    std::size_t passed_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_{false};
+    bool closed_all_ = false;
+    std::thread thread_;
+};
+
+// The scheduler killed in the middle of a counted run's job, then relaunched: the run ends
+// with every line on paper exactly once, or it does not claim success. The queue prints
+// only once the run has ended, so that a job the scheduler itself was printing when killed
+// (and prints again when relaunched) does not count against the command.
 TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     SchedulerBack back;
     TestQueue queue;
@@ -225,12 +347,13 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     support::LoopbackListener& printer = queue.printer;
     ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
     const int count = 32767;
-    const std::size_t spooled_before = documents_spooled();
+    const std::size_t cut_after = 50000; // about half of the job's 98,301 bytes
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
+    ASSERT_TRUE(cut.ok());
     support::Terminal term(25, 80);
-    start_test_build(term, {std::to_string(count)}, {queue.address()}, 5000);
-    ASSERT_TRUE(wait_for([&] { return documents_spooled() > spooled_before; }, std::chrono::milliseconds(10000)))
-        << "the job never started";
-    ASSERT_EQ(::kill(scheduler_pid(), SIGKILL), 0);
+    start_test_build(term, {std::to_string(count)},
+                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 5000);
+    ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
     ASSERT_TRUE(relaunch_scheduler());
     // Each line refused meanwhile brings the prompt: Retry, until the run ends.
     std::size_t prompts = 0;
@@ -248,11 +371,11 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
     const std::string received =
         jobs_received(printer, std::chrono::milliseconds(3000), std::chrono::milliseconds(20000));
-    if (received.empty())
-        std::system(("lpstat -W all -o " + queue.name + " >&2; lpstat -l -p " + queue.name + " >&2").c_str());
     const std::size_t lines = received.size() / kLine.size();
     RecordProperty("lines_counted", count);
     RecordProperty("lines_received", static_cast<int>(lines));
+    RecordProperty("prompts", static_cast<int>(prompts));
+    EXPECT_GE(prompts, 1U) << "the lost job went unnoticed";
     EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "exit code " << term.exit_code() << standard_error();
     EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
     EXPECT_EQ(term.exit_code(), 0) << standard_output() << standard_error();

@@ -275,9 +275,8 @@ private:
             return 0;
         }
         const std::int64_t left = deadline - printer_now_ms();
-        int cancel = 0;
         http_ = lib_.httpConnect2(lib_.cupsServer(), lib_.ippPort(), nullptr, AF_UNSPEC, lib_.cupsEncryption(), 1,
-                                  left > 0 ? static_cast<int>(left) : 1, &cancel);
+                                  left > 0 ? static_cast<int>(left) : 1, &never_cancel_);
         if (http_ == nullptr) {
             reason_ = std::string("cannot reach the CUPS scheduler at ") + lib_.cupsServer() + ": " +
                       lib_.cupsLastErrorString();
@@ -416,6 +415,8 @@ private:
         cups::IppAttribute* state = lib_.ippFindAttribute(response, "job-state", cups::kEnumTag);
         const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
         const bool incoming = has_keyword(response, "job-state-reasons", kIncomingReason);
+        cups::IppAttribute* documents = lib_.ippFindAttribute(response, "number-of-documents", cups::kIntegerTag);
+        const bool without_document = documents != nullptr && lib_.ippGetInteger(documents, 0) < 1;
         lib_.ippDelete(response);
         if (ipp == cups::kNotFound) {
             return document == Document::accepted ? JobFate::kept : JobFate::unknown;
@@ -423,10 +424,10 @@ private:
         if (ipp > cups::kLastSuccessStatus || state == nullptr) {
             return JobFate::unknown;
         }
-        // A job still waiting for its document never prints: the scheduler went away before
-        // the document's end had arrived.
+        // A job still waiting for its document, or holding none, never prints: the scheduler
+        // went away before the document's end had arrived.
         const bool kept = (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
-        return kept && !incoming ? JobFate::kept : JobFate::gone;
+        return kept && !incoming && !without_document ? JobFate::kept : JobFate::gone;
     }
 
     bool has_keyword(cups::Ipp* response, const char* name, std::string_view keyword) const {
@@ -469,6 +470,7 @@ private:
     std::string uri_;
     cups::Http* http_ = nullptr;
     int job_ = 0;
+    int never_cancel_ = 0;                            // libcups may look at it while the connection lives
     int abandoned_job_ = 0;                           // the job lost last, 0 when none
     Document abandoned_document_ = Document::partial; // how far its document came
     Deadline deadline_ = 0;
