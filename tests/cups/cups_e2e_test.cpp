@@ -400,6 +400,8 @@ TEST_F(CupsE2E, SchedulerStoppedAtTheEndOfTheJob) {
     ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(20000))) << term.screen_text();
     ::kill(scheduler_pid(), SIGCONT);
     const std::string received = jobs_received(printer);
+    RecordProperty("lines_counted", 1);
+    RecordProperty("lines_received", static_cast<int>(received.size() / kLine.size()));
     EXPECT_TRUE(received.empty() || received == kLine) << received;
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(standard_output(), report("Disk Full"));
@@ -439,6 +441,7 @@ TEST_F(CupsE2E, SignalsEndTheJobWithTheLinesFed) {
     EXPECT_EQ(term.term_signal(), SIGTERM);
     const std::string received = jobs_received(printer);
     const std::size_t lines = received.size() / kLine.size();
+    RecordProperty("counted_run_lines_received_before_sigterm", static_cast<int>(lines));
     EXPECT_GT(lines, 0U);
     EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
 }

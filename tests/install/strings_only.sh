@@ -11,10 +11,10 @@ trap 'rm -rf "$scratch"' EXIT
 libdir=$(dirname "$(ls -d "$prefix"/lib*/pkgconfig "$prefix"/lib/*/pkgconfig 2>/dev/null | head -n 1)")
 export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
-pc_libs=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --libs --static nuvel32)
-case "$pc_libs" in *cups*) echo "nuvel32.pc links libcups: $pc_libs"; exit 1 ;; esac
-if grep -rlq cups "$libdir"/cmake/nuvel32; then
-    echo "the CMake package names libcups:"; grep -rn cups "$libdir"/cmake/nuvel32; exit 1
+pc_libs=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs --static nuvel32)
+case "$pc_libs" in *-lcups*) echo "nuvel32.pc links libcups: $pc_libs"; exit 1 ;; esac
+if grep -rlqE "libcups|-lcups" "$libdir"/cmake/nuvel32; then
+    echo "the CMake package names libcups:"; grep -rnE "libcups|-lcups" "$libdir"/cmake/nuvel32; exit 1
 fi
 
 cat >"$scratch/upper.cpp" <<'CPP'
