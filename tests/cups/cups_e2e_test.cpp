@@ -11,7 +11,6 @@
 
 #include "../command/expected_texts.h"
 
-#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -110,24 +110,12 @@ std::string jobs_received(support::LoopbackListener& printer,
     return received;
 }
 
-// The private scheduler: its process, and the documents of its jobs as they arrive.
+// The private scheduler's process.
 pid_t scheduler_pid() {
     std::ifstream file(std::string(CUPS_SCHEDULER_DIR) + "/cupsd.pid");
     pid_t pid = 0;
     file >> pid;
     return pid;
-}
-
-std::size_t documents_spooled() {
-    std::size_t bytes = 0;
-    const std::string spool = std::string(CUPS_SCHEDULER_DIR) + "/spool";
-    DIR* dir = ::opendir(spool.c_str());
-    if (dir == nullptr) return 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == 'd') bytes += support::read_file(spool + "/" + entry->d_name).size();
-    }
-    ::closedir(dir);
-    return bytes;
 }
 
 bool relaunch_scheduler() {
@@ -219,13 +207,14 @@ TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
     EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500)), "") << "an empty job was printed";
 }
 
-// Stands between zeltro and the scheduler on a socket of its own and kills the scheduler
-// once a given number of bytes has passed towards it, closing the connections as the
-// scheduler's death does: so the scheduler dies in the middle of the job's document, at
-// the same place in every run. Later connections reach the relaunched scheduler.
+// Stands between zeltro and the scheduler on a socket of its own and, once a given number of
+// bytes has passed towards the scheduler, kills it and closes the connections as its death
+// does (or only calls `at_cut`): so the cut comes in the middle of the job's document, at the
+// same place in every run. Later connections reach the relaunched scheduler.
 class SchedulerCut {
 public:
-    SchedulerCut(std::string path, std::size_t cut_after) : path_(std::move(path)), cut_after_(cut_after) {
+    SchedulerCut(std::string path, std::size_t cut_after, std::function<void()> at_cut = {})
+        : path_(std::move(path)), cut_after_(cut_after), at_cut_(std::move(at_cut)) {
         ::unlink(path_.c_str());
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address = unix_address(path_);
@@ -285,7 +274,7 @@ private:
             for (std::size_t i = 0; i < polled && i < pairs.size(); ++i) {
                 const bool up = forward(fds[1 + 2 * i], pairs[i].client, pairs[i].scheduler, true);
                 const bool down = forward(fds[2 + 2 * i], pairs[i].scheduler, pairs[i].client, false);
-                if (cut_ && !closed_all_) {
+                if (cut_ && !closed_all_ && !at_cut_) {
                     close_all(pairs); // the scheduler's death ends every connection
                     closed_all_ = true;
                     break;
@@ -318,9 +307,13 @@ private:
         if (towards_scheduler && !cut_) {
             passed_ += static_cast<std::size_t>(n);
             if (passed_ >= cut_after_) {
-                ::kill(scheduler_pid(), SIGKILL);
                 cut_ = true;
-                return true; // these bytes die with the scheduler
+                if (at_cut_) {
+                    at_cut_();
+                } else {
+                    ::kill(scheduler_pid(), SIGKILL);
+                    return true; // these bytes die with the scheduler
+                }
             }
         }
         return ::send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) == n;
@@ -328,6 +321,7 @@ private:
 
     std::string path_;
     std::size_t cut_after_;
+    std::function<void()> at_cut_;
     std::size_t passed_ = 0;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
@@ -431,18 +425,18 @@ TEST_F(CupsE2E, SignalsEndTheJobWithTheLinesFed) {
     TestQueue queue;
     ASSERT_TRUE(queue.ok());
     support::LoopbackListener& printer = queue.printer;
-    const std::size_t spooled_before = documents_spooled();
     support::Terminal term(25, 80);
-    start(term, {"32767"}, {queue.address()});
-    ASSERT_TRUE(wait_for([&] { return documents_spooled() > spooled_before; }, std::chrono::milliseconds(10000)))
-        << "the job never started";
-    term.signal(SIGTERM);
-    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", 50000, [&term] { ::kill(term.pid(), SIGTERM); });
+    ASSERT_TRUE(cut.ok());
+    start(term, {"32767"}, {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"});
+    ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(30000))) << term.screen_text();
+    EXPECT_TRUE(cut.cut());
     EXPECT_EQ(term.term_signal(), SIGTERM);
     const std::string received = jobs_received(printer);
     const std::size_t lines = received.size() / kLine.size();
     RecordProperty("counted_run_lines_received_before_sigterm", static_cast<int>(lines));
     EXPECT_GT(lines, 0U);
+    EXPECT_LT(lines, 32767U) << "the signal came after the run";
     EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
 }
 
