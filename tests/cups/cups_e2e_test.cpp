@@ -341,7 +341,7 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     support::LoopbackListener& printer = queue.printer;
     ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
     const int count = 32767;
-    const std::size_t cut_after = 50000; // about half of the job's 98,301 bytes
+    const std::size_t cut_after = 50000; // about 5,000 lines in: each line goes as a chunk of its own
     SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
     ASSERT_TRUE(cut.ok());
     support::Terminal term(25, 80);
