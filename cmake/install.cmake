@@ -43,10 +43,14 @@ install(FILES ${PROJECT_BINARY_DIR}/nuvel32Config.cmake
 # The pkg-config file finds its prefix from its own place, so the installed tree can move.
 # It carries no language level: the headers need C++20, which the user's compiler is told.
 file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-# What the library links (libcups) is for its users' link line too when it is static, and
-# only for static linking against it when it is shared.
+# What the library links (libdl, where the C library lacks dlopen) is for its users' link
+# line too when it is static, and only for static linking against it when it is shared.
 set(pc_cflags "")
-list(JOIN ZELTRO_CUPS_LIBS " " pc_link_libs)
+set(pc_link_libs "")
+if(platform_dl_libs)
+  list(TRANSFORM platform_dl_libs PREPEND "-l" OUTPUT_VARIABLE pc_link_libs)
+  list(JOIN pc_link_libs " " pc_link_libs)
+endif()
 set(pc_libs "")
 set(pc_libs_private "")
 if(nuvel32_type STREQUAL "SHARED_LIBRARY")

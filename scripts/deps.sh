@@ -4,10 +4,10 @@
 # packages to install and stops. zeltro_packages is what building the command needs;
 # the test scripts name what they need beyond it.
 zeltro_packages=(cmake ninja-build g++)
-# libcups2-dev: cups:QUEUE printers (without it the command is built without them); cups:
-# the scheduler, its tools and the socket backend that the CUPS printer tests run.
+# libcups2: loaded by cups:QUEUE printers at run time (nothing about CUPS is needed to
+# build); cups: the scheduler, its tools and the socket backend that the CUPS printer tests run.
 zeltro_test_packages=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-    libcups2-dev cups)
+    libcups2 cups)
 
 # Packages named after --no-install-recommends are installed without their recommends (groff
 # would bring ghostscript and imagemagick, which turning a man page into HTML does not need).

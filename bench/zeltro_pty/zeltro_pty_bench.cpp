@@ -3,7 +3,10 @@
 //     bytes and a C loop making one write() per line (wall time, processor time, the feed
 //     ratio per line and over whole runs, system calls per line under strace -c -f);
 //   - processor time used while the interactive mode waits 5 s for a key;
-//   - time from start to the end of the usage screen.
+//   - time from start to the end of the usage screen;
+//   - start-up: a one-line run beside a C program that opens the terminal, sets raw mode,
+//     writes one line and restores it, and the shared libraries the process has loaded
+//     while it waits for a key (/proc/PID/maps).
 // Usage: zeltro_pty_bench [path-to-zeltro] [runs]
 #include <support/temp_dir.h>
 #include <support/terminal.h>
@@ -130,6 +133,25 @@ long long idle_cpu_ns(support::Millis wait_for) {
     return after - before;
 }
 
+// The shared objects mapped into the waiting interactive mode, by file name.
+std::vector<std::string> loaded_libraries() {
+    support::Terminal term(25, 80);
+    if (!term.spawn(zeltro_options(g_zeltro, {"/I"}, "/dev/null"))) return {};
+    std::vector<std::string> names;
+    if (term.wait_for_text("Righe avanzate: 0")) {
+        std::ifstream maps("/proc/" + std::to_string(term.pid()) + "/maps");
+        for (std::string line; std::getline(maps, line);) {
+            const std::size_t slash = line.rfind('/');
+            const std::string name = slash == std::string::npos ? "" : line.substr(slash + 1);
+            const bool library = name.find(".so") != std::string::npos && name.rfind("ld-linux", 0) != 0;
+            if (library && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    }
+    term.send("\x1b");
+    term.wait_for_exit();
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -159,8 +181,20 @@ int main(int argc, char* argv[]) {
     const double loop_per_line = (loop.wall - loop_one.wall) / (kLines - 1);
     std::printf("  C loop, one write() per line                 wall %8.4f s  cpu %8.4f s  (%.3f us per line)\n",
                 loop.wall, loop.cpu, loop_per_line * 1e6);
-    std::printf("  feed ratio: zeltro / C loop per line %.2f, whole runs %.2f\n\n", zeltro_per_line / loop_per_line,
-                feed.wall / loop.wall);
+    std::printf("  feed ratio: zeltro / C loop per line %.2f, whole runs %.2f (goal: whole runs within 1.2)\n\n",
+                zeltro_per_line / loop_per_line, feed.wall / loop.wall);
+
+    // Start-up: one line, against the least a program must do for it.
+    const Summary raw_line = repeat_run(runs * 4, RAW_LINE_BINARY, {"/dev/null"});
+    const Summary one_line = repeat_run(runs * 4, g_zeltro, {"1"});
+    std::printf("One line in a pseudo-terminal: zeltro 1 median %.2f ms, best %.2f ms; C program (terminal, raw mode,"
+                " one line, restore) median %.2f ms, best %.2f ms -> %.2f (goal: within 1.5)\n",
+                one_line.wall * 1e3, one_line.min_wall * 1e3, raw_line.wall * 1e3, raw_line.min_wall * 1e3,
+                one_line.wall / raw_line.wall);
+    const std::vector<std::string> libraries = loaded_libraries();
+    std::printf("Shared libraries loaded at start (/proc/PID/maps, the dynamic loader aside): %zu:", libraries.size());
+    for (const std::string& name : libraries) std::printf(" %s", name.c_str());
+    std::printf("\n\n");
 
     long writes_many = 0, writes_one = 0, polls_many = 0, polls_one = 0;
     const long calls_many = syscalls(kLines, writes_many, polls_many);

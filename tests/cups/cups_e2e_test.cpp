@@ -1,7 +1,8 @@
-// CUPS queues as printers (cups:QUEUE): zeltro sends its lines as one raw job to a private
-// CUPS scheduler, whose raw queue hands the job to a TCP listener of the test. The
+// CUPS queues as printers (cups:QUEUE): zeltro sends its lines as raw jobs to a private
+// CUPS scheduler, whose raw queue hands each job to a TCP listener of the test. The
 // scheduler is started before these tests and stopped after them (cupsd.sh); CUPS_SERVER
-// names its socket.
+// names its socket. Some cases stop, kill and relaunch it; each compares the bytes the
+// printer received with what the terminal and the exit code said.
 #include <gtest/gtest.h>
 
 #include <support/loopback_listener.h>
@@ -10,11 +11,20 @@
 
 #include "../command/expected_texts.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,13 +47,25 @@ protected:
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
+    // zeltro_test_printers: stall and connect limits of `limit_ms`.
+    void start_test_build(support::Terminal& term, const std::vector<std::string>& args, std::vector<std::string> env,
+                          int limit_ms) {
+        support::SpawnOptions options;
+        options.program = ZELTRO_TEST_PRINTERS_BINARY;
+        options.args = args;
+        env.push_back("ZELTRO_TEST_STALL_MS=" + std::to_string(limit_ms));
+        env.push_back("ZELTRO_TEST_CONNECT_MS=" + std::to_string(limit_ms));
+        options.env = std::move(env);
+        options.stdout_path = dir_.path("stdout");
+        options.stderr_path = dir_.path("stderr");
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+    }
+
     std::string standard_output() const { return support::read_file(dir_.path("stdout")); }
     std::string standard_error() const { return support::read_file(dir_.path("stderr")); }
 
     support::TempDir dir_{"cups_e2e"};
 };
-
-#ifdef ZELTRO_HAS_CUPS
 
 // A new raw queue on the test scheduler whose device is the listener.
 std::string add_queue(const support::LoopbackListener& printer) {
@@ -51,7 +73,12 @@ std::string add_queue(const support::LoopbackListener& printer) {
     const std::string queue = "zeltro_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     const std::string command =
         "lpadmin -p " + queue + " -E -v socket://127.0.0.1:" + std::to_string(printer.port()) + " -m raw 2>/dev/null";
-    return std::system(command.c_str()) == 0 ? queue : "";
+    // A scheduler relaunched a moment ago may still refuse the change: try a few times.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (std::system(command.c_str()) == 0) return queue;
+        ::usleep(200000);
+    }
+    return "";
 }
 
 // The scheduler must be there: the tests fail, not skip, when it is not.
@@ -62,40 +89,355 @@ TEST_F(CupsE2E, SchedulerIsRunning) {
     EXPECT_EQ(std::system("lpstat -r | grep -q 'is running'"), 0) << "no CUPS scheduler at " << server;
 }
 
+// A raw queue of its own whose printer is a listener of the test.
+struct TestQueue {
+    TestQueue() : name(add_queue(printer)) {}
+    bool ok() const { return printer.ok() && !name.empty(); }
+    std::string address() const { return "ZELTRO_PRN=cups:" + name; }
+    support::LoopbackListener printer;
+    std::string name;
+};
+
+// Every job the scheduler hands to the listener, joined, until none has come for `quiet`.
+// The first job may take `first` to come.
+std::string jobs_received(support::LoopbackListener& printer,
+                          std::chrono::milliseconds quiet = std::chrono::milliseconds(3000),
+                          std::chrono::milliseconds first = std::chrono::milliseconds(3000)) {
+    std::string received;
+    for (auto wait = first; printer.accept(wait); wait = quiet) {
+        received += printer.read();
+    }
+    return received;
+}
+
+// The private scheduler's process.
+pid_t scheduler_pid() {
+    std::ifstream file(std::string(CUPS_SCHEDULER_DIR) + "/cupsd.pid");
+    pid_t pid = 0;
+    file >> pid;
+    return pid;
+}
+
+bool relaunch_scheduler() {
+    const std::string command =
+        std::string(CUPSD_SCRIPT) + " relaunch " + CUPS_SCHEDULER_DIR + " " + CUPS_TEST_SOCKET + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// Leaves the scheduler running whatever a case did to it.
+struct SchedulerBack {
+    ~SchedulerBack() {
+        ::kill(scheduler_pid(), SIGCONT);
+        if (std::system("lpstat -r 2>/dev/null | grep -q 'is running'") != 0) relaunch_scheduler();
+    }
+};
+
+bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count += 1;
+    return count;
+}
+
+// A line of the default mark, as the printer receives it.
+const std::string kLine = ".\r\n";
+
 struct JobCase {
     const char* what;
     std::vector<std::string> args;
-    std::string keys; // typed in interactive mode, Esc last
     std::string printed;
 };
 
-// The printer gets exactly the bytes of the lines fed, byte 0 included, when the process
-// ends: at the end of a counted run and after Esc in interactive mode.
-TEST_F(CupsE2E, TheJobBringsExactlyTheLinesToThePrinter) {
+// A counted run is one job with exactly the lines fed, byte 0 included.
+TEST_F(CupsE2E, ACountedRunIsOneJobWithExactlyItsLines) {
     const JobCase cases[] = {
-        {"counted", {"5/C65"}, "", repeat("A\r\n", 5)},
-        {"counted, mark 0, past the buffer", {"300/C0"}, "", repeat(std::string("\0\r\n", 3), 300)},
-        {"interactive", {"/I/C42"}, "\r\r\r", repeat("*\r\n", 3)},
+        {"counted", {"5/C65"}, repeat("A\r\n", 5)},
+        {"counted, mark 0, past the buffer", {"300/C0"}, repeat(std::string("\0\r\n", 3), 300)},
     };
     for (const JobCase& c : cases) {
         SCOPED_TRACE(c.what);
-        support::LoopbackListener printer;
-        ASSERT_TRUE(printer.ok());
-        const std::string queue = add_queue(printer);
-        ASSERT_FALSE(queue.empty());
+        TestQueue queue;
+        ASSERT_TRUE(queue.ok());
+        support::LoopbackListener& printer = queue.printer;
         support::Terminal term(25, 80);
-        start(term, c.args, {"ZELTRO_PRN=cups:" + queue});
-        if (!c.keys.empty()) {
-            ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
-            term.send(c.keys);
-            ASSERT_TRUE(term.wait_for_text("Righe avanzate: " + std::to_string(c.keys.size()))) << term.screen_text();
-            term.send("\x1b");
-        }
+        start(term, c.args, {queue.address()});
         ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
         EXPECT_EQ(term.exit_code(), 0);
         ASSERT_TRUE(printer.accept(std::chrono::milliseconds(20000))) << "the scheduler sent no job";
         EXPECT_EQ(printer.read(), c.printed);
+        EXPECT_FALSE(printer.accept(std::chrono::milliseconds(1000))) << "a second job";
     }
+}
+
+// In interactive mode each Enter's line reaches the printer before the next Enter, and the
+// counter equals the lines printed; Esc at once leaves no job behind.
+TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    support::Terminal term(25, 80);
+    start(term, {"/I/C42"}, {queue.address()});
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    for (int line = 1; line <= 3; ++line) {
+        SCOPED_TRACE(line);
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: " + std::to_string(line))) << term.screen_text();
+        ASSERT_TRUE(printer.accept(std::chrono::milliseconds(20000))) << "the line did not print";
+        EXPECT_EQ(printer.read(), "*\r\n");
+    }
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500)), "");
+
+    support::Terminal quick(25, 80);
+    start(quick, {"/I"}, {queue.address()});
+    ASSERT_TRUE(quick.wait_for_text("Righe avanzate: 0")) << quick.screen_text();
+    quick.send("\x1b");
+    ASSERT_TRUE(quick.wait_for_exit()) << quick.screen_text();
+    EXPECT_EQ(quick.exit_code(), 0);
+    EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500)), "") << "an empty job was printed";
+}
+
+// Stands between zeltro and the scheduler on a socket of its own and, once a given number of
+// bytes has passed towards the scheduler, kills it and closes the connections as its death
+// does (or only calls `at_cut`): so the cut comes in the middle of the job's document, at the
+// same place in every run. Later connections reach the relaunched scheduler.
+class SchedulerCut {
+public:
+    SchedulerCut(std::string path, std::size_t cut_after, std::function<void()> at_cut = {})
+        : path_(std::move(path)), cut_after_(cut_after), at_cut_(std::move(at_cut)) {
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = unix_address(path_);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            ::close(listener_);
+            listener_ = -1;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SchedulerCut() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+        ::unlink(path_.c_str());
+    }
+    SchedulerCut(const SchedulerCut&) = delete;
+    SchedulerCut& operator=(const SchedulerCut&) = delete;
+
+    bool ok() const { return listener_ >= 0; }
+    bool cut() const { return cut_; }
+
+private:
+    static sockaddr_un unix_address(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        return address;
+    }
+
+    struct Pair {
+        int client, scheduler;
+    };
+
+    void run() {
+        std::vector<Pair> pairs;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (const Pair& p : pairs) {
+                fds.push_back({p.client, POLLIN, 0});
+                fds.push_back({p.scheduler, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if ((fds[0].revents & POLLIN) != 0) {
+                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int scheduler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address = unix_address(CUPS_TEST_SOCKET);
+                if (::connect(scheduler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    pairs.push_back({client, scheduler});
+                } else {
+                    ::close(client);
+                    ::close(scheduler);
+                }
+            }
+            const std::size_t polled = (fds.size() - 1) / 2; // a pair accepted just now waits
+            for (std::size_t i = 0; i < polled && i < pairs.size(); ++i) {
+                const bool up = forward(fds[1 + 2 * i], pairs[i].client, pairs[i].scheduler, true);
+                const bool down = forward(fds[2 + 2 * i], pairs[i].scheduler, pairs[i].client, false);
+                if (cut_ && !closed_all_ && !at_cut_) {
+                    close_all(pairs); // the scheduler's death ends every connection
+                    closed_all_ = true;
+                    break;
+                }
+                if (!up || !down) {
+                    ::close(pairs[i].client);
+                    ::close(pairs[i].scheduler);
+                    pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+        }
+        close_all(pairs);
+    }
+
+    static void close_all(std::vector<Pair>& pairs) {
+        for (const Pair& p : pairs) {
+            ::close(p.client);
+            ::close(p.scheduler);
+        }
+        pairs.clear();
+    }
+
+    // Moves what one side sent to the other; false when a side closed.
+    bool forward(const pollfd& ready, int from, int to, bool towards_scheduler) {
+        if (ready.revents == 0) return true;
+        char buffer[4096];
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        if (towards_scheduler && !cut_) {
+            passed_ += static_cast<std::size_t>(n);
+            if (passed_ >= cut_after_) {
+                cut_ = true;
+                if (at_cut_) {
+                    at_cut_();
+                } else {
+                    ::kill(scheduler_pid(), SIGKILL);
+                    return true; // these bytes die with the scheduler
+                }
+            }
+        }
+        return ::send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) == n;
+    }
+
+    std::string path_;
+    std::size_t cut_after_;
+    std::function<void()> at_cut_;
+    std::size_t passed_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_{false};
+    bool closed_all_ = false;
+    std::thread thread_;
+};
+
+// The scheduler killed in the middle of a counted run's job, then relaunched: the run ends
+// with every line on paper exactly once, or it does not claim success. The queue prints
+// only once the run has ended, so that a job the scheduler itself was printing when killed
+// (and prints again when relaunched) does not count against the command.
+TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    const int count = 32767;
+    const std::size_t cut_after = 50000; // about 5,000 lines in: each line goes as a chunk of its own
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
+    ASSERT_TRUE(cut.ok());
+    support::Terminal term(25, 80);
+    start_test_build(term, {std::to_string(count)},
+                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 5000);
+    ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
+    ASSERT_TRUE(relaunch_scheduler());
+    // Each line refused meanwhile brings the prompt: Retry, until the run ends.
+    std::size_t prompts = 0;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            term.pump(std::chrono::milliseconds(50));
+            if (count_of(term.output(), expected::kPrompt) > prompts) {
+                prompts += 1;
+                term.send("R");
+            }
+            return term.exited();
+        },
+        std::chrono::milliseconds(60000)))
+        << term.screen_text();
+    ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
+    const std::string received =
+        jobs_received(printer, std::chrono::milliseconds(3000), std::chrono::milliseconds(20000));
+    const std::size_t lines = received.size() / kLine.size();
+    RecordProperty("lines_counted", count);
+    RecordProperty("lines_received", static_cast<int>(lines));
+    RecordProperty("prompts", static_cast<int>(prompts));
+    EXPECT_GE(prompts, 1U) << "the lost job went unnoticed";
+    EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "exit code " << term.exit_code() << standard_error();
+    EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
+    EXPECT_EQ(term.exit_code(), 0) << standard_output() << standard_error();
+}
+
+// The scheduler stopped while the line of an interactive run waits for its job's end: the
+// run does not claim success. (The whole document had reached the scheduler, so the line
+// may still print once it goes on: never more than the line counted.)
+TEST_F(CupsE2E, SchedulerStoppedAtTheEndOfTheJob) {
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    support::Terminal term(25, 80);
+    start_test_build(term, {"/I"}, {queue.address()}, 1000);
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    ASSERT_EQ(::kill(scheduler_pid(), SIGSTOP), 0);
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    term.pump(std::chrono::milliseconds(1500)); // the job's end is not confirmed meanwhile
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(20000))) << term.screen_text();
+    ::kill(scheduler_pid(), SIGCONT);
+    const std::string received = jobs_received(printer);
+    RecordProperty("lines_counted", 1);
+    RecordProperty("lines_received", static_cast<int>(received.size() / kLine.size()));
+    EXPECT_TRUE(received.empty() || received == kLine) << received;
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(standard_output(), report("Disk Full"));
+}
+
+// SIGTERM, Ctrl+C and SIGHUP end the job with the lines fed, restore the terminal and end
+// the process by the same signal: in interactive mode after two lines, and in the middle of
+// a counted run (whole lines only, as many as were fed).
+TEST_F(CupsE2E, SignalsEndTheJobWithTheLinesFed) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        TestQueue queue;
+        ASSERT_TRUE(queue.ok());
+        support::LoopbackListener& printer = queue.printer;
+        support::Terminal term(25, 80);
+        start(term, {"/I"}, {queue.address()});
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+        term.send("\r\r");
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 2")) << term.screen_text();
+        term.signal(signal_number);
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.term_signal(), signal_number);
+        EXPECT_EQ(term.modes().c_lflag, term.modes_at_spawn().c_lflag);
+        EXPECT_EQ(jobs_received(printer), repeat(kLine, 2));
+    }
+
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    support::Terminal term(25, 80);
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", 50000, [&term] { ::kill(term.pid(), SIGTERM); });
+    ASSERT_TRUE(cut.ok());
+    start(term, {"32767"}, {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"});
+    ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(30000))) << term.screen_text();
+    EXPECT_TRUE(cut.cut());
+    EXPECT_EQ(term.term_signal(), SIGTERM);
+    const std::string received = jobs_received(printer);
+    const std::size_t lines = received.size() / kLine.size();
+    RecordProperty("counted_run_lines_received_before_sigterm", static_cast<int>(lines));
+    EXPECT_GT(lines, 0U);
+    EXPECT_LT(lines, 32767U) << "the signal came after the run";
+    EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
 }
 
 // A queue that does not exist, a queue that refuses jobs, and a scheduler that is not
@@ -106,14 +448,16 @@ TEST_F(CupsE2E, QueuesThatCannotTakeAJob) {
     const std::string rejecting = add_queue(printer);
     ASSERT_FALSE(rejecting.empty());
     ASSERT_EQ(std::system(("cupsreject " + rejecting).c_str()), 0);
+    ASSERT_EQ(std::system(("lpadmin -d " + rejecting + " >/dev/null").c_str()), 0);
 
     struct Case {
         std::string queue, server, message, reason;
     };
     const Case cases[] = {
-        {"no_such_queue", CUPS_TEST_SOCKET, "File not found", "no such CUPS queue"},
+        {"no_such_queue", CUPS_TEST_SOCKET, "File not found",
+         "no such CUPS queue; the scheduler has: " + rejecting + " (default)"},
         {rejecting, CUPS_TEST_SOCKET, "Unknown Run-Time error : 152", "is not accepting jobs"},
-        {"any", "/nonexistent/cups.sock", "Unknown Run-Time error : 152", "cannot reach the CUPS scheduler"},
+        {"any", "/nonexistent/cups.sock", "Unknown Run-Time error : 152", "start CUPS or check CUPS_SERVER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.queue + " at " + c.server);
@@ -128,17 +472,16 @@ TEST_F(CupsE2E, QueuesThatCannotTakeAJob) {
     }
 }
 
-#else
-
+// On a machine without libcups the command starts all the same, and a queue reports that
+// the form is not available and what to install.
 TEST_F(CupsE2E, WithoutLibcupsTheFormSaysItIsNotAvailable) {
     support::Terminal term(25, 80);
-    start(term, {"3"}, {"ZELTRO_PRN=cups:queue"});
+    start_test_build(term, {"3"}, {"ZELTRO_PRN=cups:queue", "ZELTRO_TEST_LIBCUPS=libcups-not-here.so.2"}, 1000);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(standard_output(), report("Invalid filename"));
-    EXPECT_NE(standard_error().find("built without CUPS support"), std::string::npos) << standard_error();
+    EXPECT_NE(standard_error().find("libcups is not installed"), std::string::npos) << standard_error();
+    EXPECT_NE(standard_error().find("install libcups2"), std::string::npos) << standard_error();
 }
-
-#endif
 
 } // namespace

@@ -2,6 +2,8 @@
 # Starts or stops a private CUPS scheduler for the CUPS printer tests.
 #   cupsd.sh start DIR SOCKET   configuration, spool and logs under DIR; listens on SOCKET
 #   cupsd.sh stop DIR SOCKET    stops the scheduler that start left running (its id in DIR)
+#   cupsd.sh relaunch DIR SOCKET  starts the scheduler again on what start set up, its queues
+#                               kept (after a test has killed it)
 # The scheduler runs in the foreground of a background job, as the user running the tests
 # (root in CI); User is left unset because cupsd refuses to run jobs as root. start fails,
 # with the scheduler's log, when the scheduler is not answering within a few seconds.
@@ -18,6 +20,7 @@ stop() {
         local pid
         pid=$(cat "$pid_file")
         kill "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true # a scheduler a test left stopped
         for _ in $(seq 50); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
@@ -27,10 +30,35 @@ stop() {
     rm -f "$socket"
 }
 
+launch() {
+    "$cupsd" -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >>"$dir/log/cupsd.out" 2>&1 &
+    echo $! >"$pid_file"
+
+    for _ in $(seq "$ready_wait_tenths"); do
+        if CUPS_SERVER="$socket" lpstat -r 2>/dev/null | grep -q "is running"; then
+            exit 0
+        fi
+        if ! kill -0 "$(cat "$pid_file")" 2>/dev/null; then
+            break
+        fi
+        sleep 0.1
+    done
+    echo "cupsd.sh: the CUPS scheduler did not start; its output and log follow" >&2
+    cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+    stop
+    exit 1
+}
+
+cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
+
 case "$action" in
 stop)
     stop
     exit 0
+    ;;
+relaunch)
+    stop
+    launch
     ;;
 start) ;;
 *)
@@ -39,7 +67,6 @@ start) ;;
     ;;
 esac
 
-cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 if [ ! -x "$cupsd" ]; then
     echo "cupsd.sh: cupsd not found: install the Debian package cups (scripts/deps.sh does)" >&2
     exit 1
@@ -60,7 +87,8 @@ BrowseLocalProtocols none
 DefaultAuthType None
 WebInterface No
 MaxJobs 0
-PreserveJobHistory No
+# Queues are saved at once, so that a scheduler killed by a test finds them when relaunched.
+DirtyCleanInterval 0
 <Location />
   Order allow,deny
   Allow all
@@ -84,19 +112,4 @@ PageLog $dir/log/page_log
 SystemGroup root
 CONF
 
-"$cupsd" -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >>"$dir/log/cupsd.out" 2>&1 &
-echo $! >"$pid_file"
-
-for _ in $(seq "$ready_wait_tenths"); do
-    if CUPS_SERVER="$socket" lpstat -r 2>/dev/null | grep -q "is running"; then
-        exit 0
-    fi
-    if ! kill -0 "$(cat "$pid_file")" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
-done
-echo "cupsd.sh: the CUPS scheduler did not start; its output and log follow" >&2
-cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
-stop
-exit 1
+launch

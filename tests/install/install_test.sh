@@ -16,3 +16,4 @@ if grep -rq '_api' "$scratch"/prefix/lib*/cmake/nuvel32 "$scratch"/prefix/lib/*/
     echo "the CMake package exports an internal target"; exit 1
 fi
 "$here/consumers.sh" "$scratch/prefix" "$cxx" "$flags"
+"$here/strings_only.sh" "$scratch/prefix" "$cxx" "$flags"

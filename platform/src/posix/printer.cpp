@@ -2,7 +2,6 @@
 // ZELTRO_PRN or among the default devices, opened as its kind, and handed to the channel.
 #include "printer.h"
 
-#include "printer_cups.h"
 #include "printer_settings.h"
 #include "terminal.h"
 
@@ -90,46 +89,7 @@ std::uint16_t take(const std::string& name, PrinterOpening opening) {
     return opening.status;
 }
 
-// ---- the CUPS queue, over the job functions of printer_cups ----------------------------
-
-// One raw job on a CUPS queue for the whole run.
-class CupsJobPrinter final : public PrinterKind {
-public:
-    bool buffered() const override { return false; }
-    std::size_t send(const char* bytes, std::size_t size, Deadline /*deadline*/) override {
-        return cups_job_write(bytes, size) ? size : 0;
-    }
-    bool finish(Deadline /*deadline*/) override { return cups_job_close() == 0; }
-    std::string reason() const override { return "the CUPS scheduler did not take the line"; }
-};
-
 } // namespace
-
-PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline) {
-    PrinterOpening opening;
-    opening.status = cups_job_open(address.name, printer_ms_left(deadline), opening.reason);
-    switch (opening.status) {
-    case 0:
-        opening.kind = std::make_unique<CupsJobPrinter>();
-        break;
-    case kFileNotFound:
-        opening.hint = PrinterHint::check_queue;
-        break;
-    case kInvalidName:
-        opening.hint = PrinterHint::build_with_cups;
-        break;
-    case kAccessDenied:
-        opening.hint = PrinterHint::check_permissions;
-        break;
-    case kDeviceNotReady:
-        opening.hint =
-            opening.reason.find("scheduler") != std::string::npos ? PrinterHint::start_cups : PrinterHint::enable_queue;
-        break;
-    default:
-        break;
-    }
-    return opening;
-}
 
 namespace {
 

@@ -19,6 +19,9 @@ int printer_stall_limit_ms();
 // How long connecting to a network printer may take, in milliseconds.
 int printer_connect_limit_ms();
 
+// The file name of libcups, loaded when a print queue is opened.
+const char* cups_library_file();
+
 } // namespace platform
 
 #endif

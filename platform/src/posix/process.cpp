@@ -37,6 +37,7 @@ void START_UP() {
 void END_PROCESS(std::uint8_t code) {
     set_io_status(0);
     const std::uint16_t status = printer_close();
+    terminal::act_on_pending_signal(); // a signal during the close ends the process by it
     if (status != 0) {
         // The report starts on a line of its own, as every message does: the interactive
         // counter leaves the cursor after its digits.

@@ -39,6 +39,11 @@ volatile std::sig_atomic_t g_raw_active = 0; // the terminal is in raw mode now
 volatile std::sig_atomic_t g_want_raw = 0;   // the program wants raw mode (until exit)
 volatile std::sig_atomic_t g_resized = 0;
 void (*volatile g_signal_flush)() = nullptr;
+void (*volatile g_signal_finish)() = nullptr;
+volatile std::sig_atomic_t g_pending_signal = 0; // a terminating signal left to the main flow
+// Written by a handler that leaves the signal to the main flow, so that a key read waiting
+// in poll() wakes up even when the signal came just before the wait began.
+int g_wake_pipe[2] = {-1, -1};
 
 // The signals whose handlers switch the terminal's modes, and SIGTTOU.
 constexpr int kModeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGTTOU};
@@ -112,9 +117,28 @@ void call_signal_flush() {
 
 // ---- Signal handlers -------------------------------------------------------------------
 
+void install(int signal_number, void (*handler)(int), int flags);
+
+constexpr int kTerminatingFlags = SA_RESETHAND | SA_NODEFER;
+
+// Whether the main flow ends the process after this signal (set_signal_finish).
+bool left_to_main_flow(int signal_number) { return g_signal_finish != nullptr && signal_number != SIGQUIT; }
+
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT: installed with SA_RESETHAND | SA_NODEFER, so the raise
-// at the end meets the default action at once.
+// at the end meets the default action at once. A signal left to the main flow is noted, the
+// handler put back for a second one, and a waiting key read woken.
 void on_terminating_signal(int signal_number) {
+    if (left_to_main_flow(signal_number)) {
+        const int saved_errno = errno;
+        g_pending_signal = signal_number;
+        install(signal_number, on_terminating_signal, kTerminatingFlags);
+        if (g_wake_pipe[1] >= 0) {
+            const char wake = 1;
+            [[maybe_unused]] const ssize_t written = ::write(g_wake_pipe[1], &wake, 1);
+        }
+        errno = saved_errno;
+        return;
+    }
     call_signal_flush();
     g_want_raw = 0;
     raw_off();
@@ -145,17 +169,22 @@ void resume_raw_in_foreground() {
     }
 }
 
-// SIGTSTP: put the terminal back, stop as the default action would, and take over again
-// once continued (SIGCONT re-enters raw mode).
-void on_stop_signal(int signal_number) {
-    const int saved_errno = errno;
-    raw_off();
+// Raises the signal with its default action, also while a handler of it runs.
+void raise_by_default(int signal_number) {
     set_default(signal_number);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, signal_number);
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(signal_number); // stops here until SIGCONT
+    ::raise(signal_number);
+}
+
+// SIGTSTP: put the terminal back, stop as the default action would, and take over again
+// once continued (SIGCONT re-enters raw mode).
+void on_stop_signal(int signal_number) {
+    const int saved_errno = errno;
+    raw_off();
+    raise_by_default(signal_number); // stops here until SIGCONT
     install(signal_number, on_stop_signal, SA_RESTART);
     // The kernel does not stop an orphaned process group (a program that leads its own
     // session): then the raise did nothing and no SIGCONT comes, so go on raw at once.
@@ -180,7 +209,7 @@ bool is_default(int signal_number) {
 void install_signal_handlers() {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         if (is_default(signal_number)) {
-            install(signal_number, on_terminating_signal, SA_RESETHAND | SA_NODEFER);
+            install(signal_number, on_terminating_signal, kTerminatingFlags);
         }
     }
     if (is_default(SIGTSTP)) {
@@ -294,8 +323,9 @@ long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
             const std::int64_t left = deadline - now_ms();
             wait = left > 0 ? static_cast<int>(left) : 0;
         }
-        pollfd p{g_fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, wait);
+        act_on_pending_signal();
+        pollfd p[2] = {{g_fd, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+        const int ready = ::poll(p, g_wake_pipe[0] >= 0 ? 2 : 1, wait);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -304,6 +334,9 @@ long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
         }
         if (ready == 0) {
             return 0;
+        }
+        if (p[0].revents == 0) {
+            continue; // woken by a signal: acted on at the top of the loop
         }
         const ssize_t n = ::read(g_fd, buffer, capacity);
         if (n > 0) {
@@ -345,7 +378,35 @@ long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms) {
 
 void set_signal_flush(void (*flush)()) { g_signal_flush = flush; }
 
+void set_signal_finish(void (*finish)()) {
+    if (finish != nullptr && g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_wake_pipe[0] = g_wake_pipe[1] = -1; // no wake-up: a waiting key read notices at its next byte
+    }
+    g_signal_finish = finish;
+}
+
+void act_on_pending_signal() {
+    const int signal_number = g_pending_signal;
+    if (signal_number == 0) {
+        return;
+    }
+    void (*finish)() = g_signal_finish;
+    g_signal_finish = nullptr; // a second signal meanwhile acts at once
+    if (finish != nullptr) {
+        finish();
+    }
+    call_signal_flush();
+    restore();
+    raise_by_default(signal_number);
+    ::_exit(1); // not reached: the default action of these signals ends the process
+}
+
 void hang_up() {
+    void (*finish)() = g_signal_finish;
+    g_signal_finish = nullptr;
+    if (finish != nullptr) {
+        finish();
+    }
     call_signal_flush();
     restore();
     set_default(SIGHUP);

@@ -67,6 +67,19 @@ long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms);
 // buffered output of another channel (the printer). It must be async-signal-safe.
 void set_signal_flush(void (*flush)());
 
+// A function that ends the output of another channel from the main flow when a terminating
+// signal comes, for output that cannot be finished inside a signal handler (a print job
+// through a library that is not async-signal-safe). While one is set, SIGINT, SIGTERM and
+// SIGHUP only note the signal and wake a key read that waits; the main flow then calls the
+// function at its next key check (or at the end of the process), restores the terminal and
+// ends by that signal. A second signal while it runs acts at once. nullptr: the handlers act
+// at once, as before.
+void set_signal_finish(void (*finish)());
+
+// When a terminating signal was noted (set_signal_finish): finishes the output, restores the
+// terminal and ends the process by that signal. Otherwise returns at once.
+void act_on_pending_signal();
+
 // The terminal is gone: hand over buffered output, restore what can be restored and end the
 // process as a hang-up would.
 [[noreturn]] void hang_up();

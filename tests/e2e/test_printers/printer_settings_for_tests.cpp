@@ -1,7 +1,8 @@
 // The printer channel's settings for the test build of zeltro, linked in place of the real
 // ones: the default devices are looked for under $ZELTRO_TEST_DEVICES (lp0, then usb/lp0),
 // and the stall and connect limits are $ZELTRO_TEST_STALL_MS and $ZELTRO_TEST_CONNECT_MS,
-// so that the tests of a stuck printer take a fraction of a second.
+// so that the tests of a stuck printer take a fraction of a second; $ZELTRO_TEST_LIBCUPS names
+// another file for libcups (one that does not exist stands for a machine without it).
 #include "posix/printer_settings.h"
 
 #include <array>
@@ -36,5 +37,10 @@ std::span<const char* const> default_printer_paths() {
 int printer_stall_limit_ms() { return milliseconds_from("ZELTRO_TEST_STALL_MS"); }
 
 int printer_connect_limit_ms() { return milliseconds_from("ZELTRO_TEST_CONNECT_MS"); }
+
+const char* cups_library_file() {
+    const char* file = std::getenv("ZELTRO_TEST_LIBCUPS");
+    return file != nullptr && *file != '\0' ? file : "libcups.so.2";
+}
 
 } // namespace platform

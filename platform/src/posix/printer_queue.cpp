@@ -1,0 +1,533 @@
+// Print queues of the CUPS scheduler through libcups, loaded when a queue is first opened.
+//
+// The lines go out as a raw job. libcups holds written bytes in a buffer of its own, so each
+// line is pushed to the scheduler at once and the connection looked at, which makes a dead
+// scheduler refuse the very line it missed. Every line of the job stays here until the
+// scheduler has confirmed the job's end: a job lost on the way is replaced by a new one that
+// carries all its lines, so nothing is printed twice and nothing is missing. settle() ends
+// the job before the operator is asked for a key, so that each line of interactive use
+// prints at once; the next line starts a new job.
+#include "cups_library.h"
+#include "printer_settings.h"
+#include "terminal.h"
+
+#include "common/printer_address.h"
+#include "common/printer_kind.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint16_t kNotAvailable = 3;
+constexpr std::uint16_t kQueueNotFound = 2;
+constexpr std::uint16_t kAccessDenied = 5;
+constexpr std::uint16_t kDeviceNotReady = 152;
+constexpr std::uint16_t kGeneralFailure = 162;
+constexpr const char* kJobTitle = "zeltro";
+constexpr const char* kQueueResource = "/printers/";
+constexpr const char* kJobResource = "/jobs/";
+constexpr const char* kLocalHost = "ipp://localhost";
+// libcups waits in steps of this many seconds and asks whether to go on after each; the
+// answer is the deadline of the operation under way.
+constexpr double kWaitStepSeconds = 0.1;
+// The reason the scheduler gives for a job whose document has not all arrived.
+constexpr std::string_view kIncomingReason = "job-incoming";
+// Between two tries to start a lost job again at the end.
+constexpr int kReopenPauseMs = 100;
+// What the scheduler may say while a document is on its way: that it wants the rest.
+constexpr std::string_view kInterimAnswer = "HTTP/1.1 100";
+// The queues named when the one asked for does not exist.
+constexpr std::size_t kQueuesListed = 5;
+
+// The scheduler's refusals of a job: the I/O status and the advice for each.
+struct IppStatusRow {
+    int ipp;
+    std::uint16_t status;
+    PrinterHint hint;
+};
+
+constexpr std::array<IppStatusRow, 5> kIppStatuses = {{
+    {cups::kNotFound, kQueueNotFound, PrinterHint::check_queue},
+    {cups::kForbidden, kAccessDenied, PrinterHint::check_permissions},
+    {cups::kNotAuthenticated, kAccessDenied, PrinterHint::check_permissions},
+    {cups::kNotAuthorized, kAccessDenied, PrinterHint::check_permissions},
+    {cups::kNotAcceptingJobs, kDeviceNotReady, PrinterHint::enable_queue},
+}};
+constexpr IppStatusRow kOtherRefusal = {0, kGeneralFailure, PrinterHint::check_printer};
+
+const IppStatusRow& refusal(int ipp) {
+    for (const IppStatusRow& row : kIppStatuses) {
+        if (row.ipp == ipp) return row;
+    }
+    return kOtherRefusal;
+}
+
+// ---- Loading libcups ---------------------------------------------------------------------
+
+// Stores the address of `name` into `entry`; false when the library lacks it.
+template <typename Function>
+bool bind(void* library, const char* name, Function& entry) {
+    void* const address = ::dlsym(library, name);
+    if (address == nullptr) return false;
+    // POSIX guarantees that an object pointer from dlsym converts to the function's type.
+    entry = reinterpret_cast<Function>(address); // NOLINT
+    return true;
+}
+
+bool bind_all(void* so, cups::Library& lib) {
+    return bind(so, "cupsServer", lib.cupsServer) && bind(so, "ippPort", lib.ippPort) &&
+           bind(so, "cupsEncryption", lib.cupsEncryption) && bind(so, "cupsUser", lib.cupsUser) &&
+           bind(so, "httpConnect2", lib.httpConnect2) && bind(so, "httpClose", lib.httpClose) &&
+           bind(so, "httpSetTimeout", lib.httpSetTimeout) && bind(so, "httpFlushWrite", lib.httpFlushWrite) &&
+           bind(so, "httpGetFd", lib.httpGetFd) && bind(so, "ippNewRequest", lib.ippNewRequest) &&
+           bind(so, "ippAddString", lib.ippAddString) && bind(so, "ippAddInteger", lib.ippAddInteger) &&
+           bind(so, "ippFindAttribute", lib.ippFindAttribute) && bind(so, "ippGetInteger", lib.ippGetInteger) &&
+           bind(so, "ippGetCount", lib.ippGetCount) && bind(so, "ippGetString", lib.ippGetString) &&
+           bind(so, "ippDelete", lib.ippDelete) && bind(so, "cupsDoRequest", lib.cupsDoRequest) &&
+           bind(so, "cupsLastError", lib.cupsLastError) && bind(so, "cupsLastErrorString", lib.cupsLastErrorString) &&
+           bind(so, "cupsStartDocument", lib.cupsStartDocument) &&
+           bind(so, "cupsWriteRequestData", lib.cupsWriteRequestData) &&
+           bind(so, "cupsFinishDocument", lib.cupsFinishDocument) && bind(so, "cupsGetDests2", lib.cupsGetDests2) &&
+           bind(so, "cupsFreeDests", lib.cupsFreeDests);
+}
+
+// ---- Names on the scheduler --------------------------------------------------------------
+
+// A queue name as a URI path segment: everything but the unreserved characters encoded.
+std::string uri_segment(const std::string& name) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHexDigits[byte >> 4];
+            encoded += kHexDigits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+// ---- The queue as a printer kind --------------------------------------------------------
+
+class QueuePrinter;
+
+// How far a job's document came: cut off, sent whole, or accepted by the scheduler.
+enum class Document { partial, sent, accepted };
+
+// What became of a job: the scheduler holds it to print or has printed it, dropped it, or
+// did not say.
+enum class JobFate { kept, gone, unknown };
+
+// The queue open now, whose job a terminating signal ends from the main flow.
+QueuePrinter* g_open_queue = nullptr;
+
+void finish_open_queue();
+
+class QueuePrinter final : public PrinterKind {
+public:
+    QueuePrinter(const cups::Library& lib, std::string queue)
+        : lib_(lib), queue_(std::move(queue)), resource_(kQueueResource + uri_segment(queue_)),
+          uri_(kLocalHost + resource_) {}
+
+    ~QueuePrinter() override {
+        drop_connection();
+        if (g_open_queue == this) {
+            g_open_queue = nullptr;
+            terminal::set_signal_finish(nullptr);
+        }
+    }
+
+    QueuePrinter(const QueuePrinter&) = delete;
+    QueuePrinter& operator=(const QueuePrinter&) = delete;
+
+    // Connects and starts the first job; the status of the failure, or 0.
+    std::uint16_t open(Deadline deadline) {
+        const std::uint16_t status = start_job(deadline);
+        if (status == 0) {
+            g_open_queue = this;
+            terminal::set_signal_finish(finish_open_queue);
+        }
+        return status;
+    }
+
+    bool buffered() const override { return false; }
+
+    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+        if (lost_) {
+            reason_ = "the CUPS scheduler lost the job";
+            return 0;
+        }
+        if (job_ == 0 && start_job(deadline) != 0) {
+            return 0;
+        }
+        if (!hand_over(bytes, size, deadline)) {
+            job_lost(Document::partial);
+            return 0;
+        }
+        held_.append(bytes, size);
+        taken_ += size;
+        return size;
+    }
+
+    bool lost() override { return lost_; }
+
+    // Every byte taken since the last open: what the scheduler has not confirmed yet is held
+    // here and goes into the new job that reopen() starts, so the channel has nothing to
+    // send again.
+    std::optional<std::uint64_t> confirmed() const override { return taken_; }
+
+    bool reopen(Deadline deadline) override {
+        drop_connection();
+        deadline_ = deadline;
+        if (connect(deadline) != 0) {
+            return false;
+        }
+        if (abandoned_job_ != 0) {
+            // The scheduler may have the lost job after all (it went away after the whole
+            // document had been sent): then its lines are not sent again. When it cannot
+            // tell, nothing is sent either: a later try may learn more.
+            const Document document = abandoned_document_;
+            const JobFate fate = document == Document::partial ? JobFate::gone : fate_of(abandoned_job_, document);
+            if (fate == JobFate::unknown) {
+                reason_ = "the CUPS scheduler cannot tell whether it kept the job";
+                return false;
+            }
+            if (fate == JobFate::kept) {
+                abandoned_job_ = 0;
+                held_.clear();
+                lost_ = false;
+                taken_ = 0;
+                return true;
+            }
+            cancel_job(abandoned_job_); // whatever the scheduler holds of it never prints
+            abandoned_job_ = 0;
+        }
+        if (start_job(deadline) != 0) {
+            return false;
+        }
+        if (!held_.empty() && !hand_over(held_.data(), held_.size(), deadline)) {
+            job_lost(Document::partial);
+            return false;
+        }
+        lost_ = false;
+        taken_ = 0;
+        return true;
+    }
+
+    void settle(Deadline deadline) override {
+        if (!lost_ && job_ != 0 && !held_.empty()) {
+            end_job(deadline);
+        }
+    }
+
+    bool finish(Deadline deadline) override {
+        // A job lost on the way is started again with its lines until the deadline: a
+        // scheduler that is being restarted gets them all once it is back.
+        for (;;) {
+            if (lost_ && !held_.empty() && !reopen(deadline)) {
+                if (printer_now_ms() + kReopenPauseMs >= deadline) {
+                    drop_connection();
+                    return false;
+                }
+                ::poll(nullptr, 0, kReopenPauseMs);
+                continue;
+            }
+            if (job_ == 0 || held_.empty() || end_job(deadline)) {
+                break;
+            }
+        }
+        if (job_ != 0) {
+            cancel_job(job_); // nothing was fed into it: no empty job is left behind
+        }
+        drop_connection();
+        return true;
+    }
+
+    std::string reason() const override { return reason_; }
+
+    // The advice that fits the last failure to start a job.
+    PrinterHint hint() const { return hint_; }
+
+    // Ends the job from the main flow after a terminating signal.
+    void finish_now() { finish(printer_now_ms() + printer_stall_limit_ms()); }
+
+private:
+    static int keep_waiting(cups::Http* /*http*/, void* data) {
+        return printer_now_ms() < static_cast<QueuePrinter*>(data)->deadline_ ? 1 : 0;
+    }
+
+    // Connects to the scheduler when not connected. The status of the failure, or 0.
+    std::uint16_t connect(Deadline deadline) {
+        if (http_ != nullptr) {
+            return 0;
+        }
+        const std::int64_t left = deadline - printer_now_ms();
+        http_ = lib_.httpConnect2(lib_.cupsServer(), lib_.ippPort(), nullptr, AF_UNSPEC, lib_.cupsEncryption(), 1,
+                                  left > 0 ? static_cast<int>(left) : 1, &never_cancel_);
+        if (http_ == nullptr) {
+            reason_ = std::string("cannot reach the CUPS scheduler at ") + lib_.cupsServer() + ": " +
+                      lib_.cupsLastErrorString();
+            hint_ = PrinterHint::start_cups;
+            return kDeviceNotReady;
+        }
+        lib_.httpSetTimeout(http_, kWaitStepSeconds, keep_waiting, this);
+        return 0;
+    }
+
+    void drop_connection() {
+        if (http_ != nullptr) lib_.httpClose(http_);
+        http_ = nullptr;
+        job_ = 0;
+    }
+
+    cups::Ipp* job_request(int operation, int job) const {
+        cups::Ipp* request = lib_.ippNewRequest(operation);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kUriTag, "printer-uri", nullptr, uri_.c_str());
+        if (job != 0) lib_.ippAddInteger(request, cups::kOperationGroup, cups::kIntegerTag, "job-id", job);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kNameTag, "requesting-user-name", nullptr,
+                          lib_.cupsUser());
+        return request;
+    }
+
+    // Asks for a new job with a Create-Job request of its own, so that a queue that does not
+    // exist answers "not found". The job number, or 0.
+    int create_job() {
+        cups::Ipp* request = job_request(cups::kCreateJob, 0);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kNameTag, "job-name", nullptr, kJobTitle);
+        cups::Ipp* response = lib_.cupsDoRequest(http_, request, resource_.c_str()); // frees the request
+        cups::IppAttribute* job = lib_.ippFindAttribute(response, "job-id", cups::kIntegerTag);
+        const bool created = lib_.cupsLastError() <= cups::kLastSuccessStatus && job != nullptr;
+        const int id = created ? lib_.ippGetInteger(job, 0) : 0;
+        lib_.ippDelete(response);
+        return id;
+    }
+
+    // Cancels a job that will never be finished, as far as the scheduler still knows it.
+    void cancel_job(int job) {
+        lib_.ippDelete(lib_.cupsDoRequest(http_, job_request(cups::kCancelJob, job), resource_.c_str()));
+    }
+
+    // A new job with its document open. The status of the failure, or 0.
+    std::uint16_t start_job(Deadline deadline) {
+        deadline_ = deadline;
+        if (const std::uint16_t status = connect(deadline); status != 0) {
+            return status;
+        }
+        job_ = create_job();
+        if (job_ == 0) {
+            const int ipp = lib_.cupsLastError();
+            reason_ = ipp == cups::kNotFound ? "no such CUPS queue" + queues_listed() : lib_.cupsLastErrorString();
+            drop_connection();
+            hint_ = refusal(ipp).hint;
+            return refusal(ipp).status;
+        }
+        if (lib_.cupsStartDocument(http_, queue_.c_str(), job_, kJobTitle, cups::kRawFormat, 1) !=
+            cups::kHttpContinue) {
+            const int ipp = lib_.cupsLastError();
+            reason_ = lib_.cupsLastErrorString();
+            cancel_job(job_);
+            drop_connection();
+            hint_ = refusal(ipp).hint;
+            return refusal(ipp).status;
+        }
+        return 0;
+    }
+
+    // Writes bytes into the job's document and pushes them to the scheduler. False when the
+    // scheduler did not take them, or has answered or hung up before the document's end:
+    // either way the job is gone.
+    bool hand_over(const char* bytes, std::size_t size, Deadline deadline) {
+        deadline_ = deadline;
+        if (lib_.cupsWriteRequestData(http_, bytes, size) != cups::kHttpContinue || lib_.httpFlushWrite(http_) < 0) {
+            reason_ = "the CUPS scheduler did not take the line";
+            return false;
+        }
+        if (!scheduler_waits()) {
+            reason_ = "the CUPS scheduler closed the connection";
+            return false;
+        }
+        return true;
+    }
+
+    // True while the scheduler has neither hung up nor answered: it is still reading the
+    // document. Its interim "100 Continue" is no answer.
+    bool scheduler_waits() const {
+        const int fd = lib_.httpGetFd(http_);
+        pollfd connection{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&connection, 1, 0) == 0) {
+            return true;
+        }
+        if ((connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+            return false;
+        }
+        char answer[kInterimAnswer.size()];
+        const ssize_t peeked = ::recv(fd, answer, sizeof answer, MSG_PEEK | MSG_DONTWAIT);
+        return peeked > 0 && std::string_view(answer, static_cast<std::size_t>(peeked)) ==
+                                 kInterimAnswer.substr(0, static_cast<std::size_t>(peeked));
+    }
+
+    // The job cannot go on; `document` says how far its document came.
+    void job_lost(Document document) {
+        abandoned_job_ = job_;
+        abandoned_document_ = document;
+        drop_connection();
+        lost_ = true;
+    }
+
+    // Ends the job's document and asks the scheduler for the job's state. True when the
+    // scheduler holds the job to print or has printed it; the held lines are then done with.
+    // Otherwise the job counts as lost, its lines still held.
+    bool end_job(Deadline deadline) {
+        deadline_ = deadline;
+        const bool accepted = lib_.cupsFinishDocument(http_, queue_.c_str()) <= cups::kLastSuccessStatus;
+        if (accepted && fate_of(job_, Document::accepted) == JobFate::kept) {
+            job_ = 0;
+            held_.clear();
+            return true;
+        }
+        reason_ = "the CUPS scheduler did not confirm the end of the job";
+        // Even without an answer the document may have arrived whole.
+        job_lost(accepted ? Document::accepted : Document::sent);
+        return false;
+    }
+
+    // What the scheduler says of a job whose document was sent whole: it holds the job to
+    // print or has printed it (kept), it dropped it (gone), or no answer. A job it no longer
+    // knows counts as printed when it had accepted the document (a scheduler that keeps no
+    // history forgets a job once it is done); otherwise that is no answer.
+    JobFate fate_of(int job, Document document) {
+        const std::string resource = kJobResource;
+        cups::Ipp* response = lib_.cupsDoRequest(http_, job_request(cups::kGetJobAttributes, job), resource.c_str());
+        const int ipp = lib_.cupsLastError();
+        cups::IppAttribute* state = lib_.ippFindAttribute(response, "job-state", cups::kEnumTag);
+        const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
+        const bool incoming = has_keyword(response, "job-state-reasons", kIncomingReason);
+        cups::IppAttribute* documents = lib_.ippFindAttribute(response, "number-of-documents", cups::kIntegerTag);
+        const bool without_document = documents != nullptr && lib_.ippGetInteger(documents, 0) < 1;
+        lib_.ippDelete(response);
+        if (ipp == cups::kNotFound) {
+            return document == Document::accepted ? JobFate::kept : JobFate::unknown;
+        }
+        if (ipp > cups::kLastSuccessStatus || state == nullptr) {
+            return JobFate::unknown;
+        }
+        // A job still waiting for its document, or holding none, never prints: the scheduler
+        // went away before the document's end had arrived.
+        const bool kept = (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
+        return kept && !incoming && !without_document ? JobFate::kept : JobFate::gone;
+    }
+
+    bool has_keyword(cups::Ipp* response, const char* name, std::string_view keyword) const {
+        cups::IppAttribute* attribute = lib_.ippFindAttribute(response, name, cups::kKeywordTag);
+        const int count = attribute != nullptr ? lib_.ippGetCount(attribute) : 0;
+        for (int i = 0; i < count; ++i) {
+            const char* value = lib_.ippGetString(attribute, i, nullptr);
+            if (value != nullptr && keyword == value) return true;
+        }
+        return false;
+    }
+
+    // "; the scheduler has: A (default), B, ..." naming a few of its queues, the default
+    // one first.
+    std::string queues_listed() {
+        cups::Destination* destinations = nullptr;
+        const int count = lib_.cupsGetDests2(http_, &destinations);
+        std::string list;
+        std::size_t listed = 0;
+        std::size_t queues = 0;
+        for (const bool defaults : {true, false}) {
+            for (int i = 0; i < count; ++i) {
+                const cups::Destination& destination = destinations[i];
+                if (destination.instance != nullptr || (destination.is_default != 0) != defaults) continue;
+                queues += 1;
+                if (listed == kQueuesListed) continue;
+                list += listed++ == 0 ? "" : ", ";
+                list += destination.name;
+                if (defaults) list += " (default)";
+            }
+        }
+        if (queues > listed) list += ", ...";
+        lib_.cupsFreeDests(count, destinations);
+        return list.empty() ? "; the scheduler has no queues" : "; the scheduler has: " + list;
+    }
+
+    const cups::Library& lib_;
+    std::string queue_;
+    std::string resource_;
+    std::string uri_;
+    cups::Http* http_ = nullptr;
+    int job_ = 0;
+    int never_cancel_ = 0;                            // libcups may look at it while the connection lives
+    int abandoned_job_ = 0;                           // the job lost last, 0 when none
+    Document abandoned_document_ = Document::partial; // how far its document came
+    Deadline deadline_ = 0;
+    std::string held_; // the lines of the job the scheduler has not confirmed
+    std::uint64_t taken_ = 0;
+    bool lost_ = false;
+    std::string reason_;
+    PrinterHint hint_ = PrinterHint::check_printer;
+};
+
+void finish_open_queue() {
+    if (g_open_queue != nullptr) g_open_queue->finish_now();
+}
+
+} // namespace
+
+namespace cups {
+
+const Library* load(const char* file, const char** reason) {
+    static Library library{};
+    static const char* failure = nullptr;
+    static bool loaded = false;
+    if (!loaded && failure == nullptr) {
+        void* so = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        if (so == nullptr) {
+            failure = "libcups is not installed";
+        } else if (!bind_all(so, library)) {
+            failure = "the installed libcups lacks a call zeltro needs";
+        } else {
+            loaded = true;
+        }
+    }
+    *reason = failure;
+    return loaded ? &library : nullptr;
+}
+
+} // namespace cups
+
+PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterOpening opening;
+    const char* missing = nullptr;
+    const cups::Library* lib = cups::load(cups_library_file(), &missing);
+    if (lib == nullptr) {
+        opening.status = kNotAvailable;
+        opening.reason = std::string(missing) + " (" + cups_library_file() + ")";
+        opening.hint = PrinterHint::install_libcups;
+        return opening;
+    }
+    auto queue = std::make_unique<QueuePrinter>(*lib, address.name);
+    opening.status = queue->open(deadline);
+    if (opening.status != 0) {
+        opening.reason = queue->reason();
+        opening.hint = queue->hint();
+        return opening;
+    }
+    opening.kind = std::move(queue);
+    return opening;
+}
+
+} // namespace platform
