@@ -1,30 +1,37 @@
-// The printer channel LST: the device "PRN", its 256-byte buffer and its status.
+// The printer channel LST on Windows: "PRN", or the printer ZELTRO_PRN names.
 #ifndef PLATFORM_WIN32_PRINTER_H
 #define PLATFORM_WIN32_PRINTER_H
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
-// Opens LST on the device "PRN". Returns the I/O status code of the failure, or 0.
+// Opens LST on "PRN": the printer named in ZELTRO_PRN when set and not blank (a device name
+// or path, made or emptied when it is a file; socket://HOST[:PORT]; printer:NAME or
+// cups:NAME for a print queue), otherwise the device "PRN". Returns the I/O status code of
+// the failure, or 0.
 std::uint16_t printer_open_prn();
 
-// Opens LST for writing on `name` (a device name or a file, created or truncated). Returns
-// the I/O status code of the failure, or 0.
+// After printer_open_prn failed: one line for standard error naming the printer tried, the
+// reason, the system's print queues and the variable that chooses another printer.
+std::string printer_failure_note();
+
+// Opens LST for writing on `name` (a device name or a file, made or emptied). Returns the
+// I/O status code of the failure, or 0.
 std::uint16_t printer_open(const char* name);
 
-// True when LST hands each line straight to the device (a character device); false when
-// lines collect in the buffer.
+// True when LST hands each line to the printer at once; false when lines collect in the
+// buffer (a file).
 bool printer_is_device();
 
-// Hands any buffered bytes to the device and releases it. Returns 101 when the bytes were
-// refused, 0 otherwise (also when LST was not open).
-std::uint16_t printer_close();
+// The operator is about to be asked for a key: whatever the printer still holds goes out.
+void printer_settle();
 
-// The I/O status code for a Windows error number met while opening: the number itself,
-// except 19 to 31 (device not ready, general failure and the like) which become 150 to
-// 162, and a sharing violation (32) which becomes 5.
-std::uint16_t status_of_open_error(std::uint32_t error);
+// Hands any buffered bytes to the printer, waits for it to confirm them and releases it.
+// Returns 101 when bytes were refused or not confirmed, 0 otherwise (also when LST was
+// not open).
+std::uint16_t printer_close();
 
 } // namespace platform
 

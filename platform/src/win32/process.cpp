@@ -35,7 +35,7 @@ void fail_with_report(std::uint16_t status, std::string_view note) {
 void START_UP() {
     require_console();
     const std::uint16_t status = printer_open_prn();
-    if (status != 0) fail_with_report(status);
+    if (status != 0) fail_with_report(status, printer_failure_note());
 }
 
 void END_PROCESS(std::uint8_t code) {

@@ -90,6 +90,9 @@ public:
         return received;
     }
 
+    // Closes the connection in order, as a printer that has read everything.
+    void close_connection() { drop(); }
+
     // Closes the connection with a reset, as a printer that was switched off.
     void reset() {
         if (connection_ < 0) return;
