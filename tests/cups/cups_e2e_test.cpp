@@ -122,7 +122,7 @@ TEST_F(CupsE2E, QueuesThatCannotTakeAJob) {
         ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
         EXPECT_EQ(term.exit_code(), 217);
         EXPECT_EQ(standard_output(), report(c.message));
-        const std::string note = "zeltro: cannot open the printer cups:" + c.queue + ": ";
+        const std::string note = "zeltro: cannot open the printer cups:" + c.queue + " (from ZELTRO_PRN): ";
         EXPECT_EQ(standard_error().rfind(note, 0), 0U) << standard_error();
         EXPECT_NE(standard_error().find(c.reason), std::string::npos) << standard_error();
     }

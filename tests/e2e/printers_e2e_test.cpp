@@ -91,11 +91,12 @@ TEST_F(PrinterE2E, DefaultDevicesAreTriedInOrder) {
             EXPECT_EQ(standard_output(), "");
             continue;
         }
-        // The report is unchanged; the note names both devices, the reason and the variable.
+        // The report is unchanged; the note names both devices, what each gave, the hint and
+        // the variable.
         EXPECT_EQ(standard_output(), report("File not found"));
-        EXPECT_EQ(standard_error(), "zeltro: cannot open the printer " + dir + "/lp0 (also tried " + dir +
-                                        "/usb/lp0): No such file or directory; set ZELTRO_PRN to choose the printer"
-                                        " (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n");
+        EXPECT_EQ(standard_error(), "zeltro: cannot open the printer: " + dir + "/lp0: does not exist, " + dir +
+                                        "/usb/lp0: does not exist; connect a printer, or set ZELTRO_PRN to choose the"
+                                        " printer (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n");
     }
 }
 
@@ -153,7 +154,9 @@ TEST_F(PrinterE2E, NetworkPrinterThatCannotBeReached) {
         ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
         EXPECT_EQ(term.exit_code(), 217);
         EXPECT_EQ(standard_output(), report(c.message));
-        EXPECT_EQ(standard_error().rfind("zeltro: cannot open the printer " + c.printer + ": " + c.reason, 0), 0U)
+        EXPECT_EQ(standard_error().rfind(
+                      "zeltro: cannot open the printer " + c.printer + " (from ZELTRO_PRN): " + c.reason, 0),
+                  0U)
             << standard_error();
     }
     close(filler);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kCupsScheme = "cups:";
+constexpr std::string_view kPrinterScheme = "printer:";
 constexpr std::string_view kQueueForbidden = "/\\?#'\"";
 constexpr std::string_view kHostForbidden = "/@[]?#"; // and ":" outside brackets, split off first
 constexpr std::uint32_t kHighestPort = 65535;
@@ -72,18 +73,19 @@ PrinterAddress parse_socket(std::string_view rest) {
     return {PrinterForm::socket, std::string(host), std::string(port)};
 }
 
-PrinterAddress parse_cups(std::string_view queue) {
+PrinterAddress parse_queue(std::string_view queue) {
     if (queue.empty() || queue.size() > kLongestQueue || !all_printable_except(queue, kQueueForbidden)) {
         return malformed();
     }
-    return {PrinterForm::cups, std::string(queue), {}};
+    return {PrinterForm::queue, std::string(queue), {}};
 }
 
 } // namespace
 
 PrinterAddress parse_printer_address(std::string_view text) {
     if (starts_with_any_case(text, kSocketScheme)) return parse_socket(text.substr(kSocketScheme.size()));
-    if (starts_with_any_case(text, kCupsScheme)) return parse_cups(text.substr(kCupsScheme.size()));
+    if (starts_with_any_case(text, kCupsScheme)) return parse_queue(text.substr(kCupsScheme.size()));
+    if (starts_with_any_case(text, kPrinterScheme)) return parse_queue(text.substr(kPrinterScheme.size()));
     return {PrinterForm::path, std::string(text), {}};
 }
 

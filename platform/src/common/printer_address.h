@@ -1,5 +1,5 @@
 // The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer, and
-// cups:QUEUE for a CUPS queue.
+// cups:QUEUE or printer:QUEUE for the system's print queue.
 #ifndef PLATFORM_COMMON_PRINTER_ADDRESS_H
 #define PLATFORM_COMMON_PRINTER_ADDRESS_H
 
@@ -11,7 +11,7 @@ namespace platform {
 enum class PrinterForm {
     path,      // a device, FIFO, socket or file; `name` is the path
     socket,    // raw TCP printer; `name` is the host (IPv6 without brackets), `port` the port
-    cups,      // CUPS queue; `name` is the queue
+    queue,     // the system's print queue; `name` is the queue
     malformed, // begins as one of the forms above but does not follow it
 };
 
@@ -26,7 +26,8 @@ inline constexpr std::string_view kRawPrinterPort = "9100";
 
 // Reads a printer name. "socket://" (any case) followed by a host name, an IPv4 address or
 // a bracketed IPv6 address, an optional ":PORT" (1 to 65535) and an optional "/"; "cups:"
-// (any case) followed by a queue name (printable characters other than blank / \ ? # ' ").
+// or "printer:" (any case) followed by a queue name (printable characters other than
+// blank / \ ? # ' "), both meaning the system's print queue of that name.
 // Any other text is a path.
 PrinterAddress parse_printer_address(std::string_view text);
 

@@ -1,11 +1,13 @@
 // What every kind of printer offers the printer channel: a device or file, a network
-// printer, a print queue. Each operating system's folder has one implementation per kind;
-// the channel's own rules (the 256-byte buffer of a file, the tail of a line taken in part,
-// what a network printer has not acknowledged, the stall bound, the failure note) sit once
-// above this interface, in printer_channel.
+// printer, a print queue. Each operating system's folder has one implementation per kind
+// (printer_device.cpp, printer_socket.cpp, printer_queue.cpp) and chooses among them in
+// printer.cpp by the parsed printer name; the channel's own rules (the 256-byte buffer of a
+// file, the tail of a line taken in part, what a network printer has not acknowledged, the
+// stall bound, the failure note) sit once above this interface, in printer_channel.
 #ifndef PLATFORM_COMMON_PRINTER_KIND_H
 #define PLATFORM_COMMON_PRINTER_KIND_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,8 +18,21 @@ namespace platform {
 
 struct PrinterAddress;
 
-// A moment on the monotonic clock, in milliseconds.
+// A moment on the monotonic clock, in milliseconds. Every kind and the channel read the
+// same clock, printer_now_ms().
 using Deadline = std::int64_t;
+
+inline Deadline printer_now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Milliseconds left until the deadline, 0 when it has passed; at most what an int holds.
+inline int printer_ms_left(Deadline deadline) {
+    const Deadline left = deadline - printer_now_ms();
+    constexpr Deadline kLongest = 24 * 60 * 60 * 1000;
+    return left <= 0 ? 0 : static_cast<int>(left < kLongest ? left : kLongest);
+}
 
 class PrinterKind {
 public:
@@ -31,42 +46,78 @@ public:
     virtual bool buffered() const = 0;
 
     // Hands bytes over, waiting until the deadline at most. Returns how many were taken:
-    // all of them, none (refused) or a part. When fewer than all, reason() says why.
+    // all of them, none (refused) or a part. When fewer than all, reason() says why, and
+    // lost() tells whether the connection or job is gone.
     virtual std::size_t send(const char* bytes, std::size_t size, Deadline deadline) = 0;
 
-    // True when the printer can no longer take bytes on this connection or job (the peer
-    // closed or reset it, the scheduler dropped the job): the next line is refused and
-    // reopen() is tried before the line after it.
+    // Asked before every line: true when the printer can no longer take bytes on this
+    // connection or job (the peer closed or reset it, the scheduler dropped the job). The
+    // line is then refused, and reopen() is tried before the next one. Reading what the
+    // printer sent meanwhile (status bytes) is this call's business too.
     virtual bool lost() { return false; }
 
-    // Of every byte this kind has taken since it was opened, how many the printer itself is
-    // known to have (acknowledged by the peer, confirmed by the scheduler); nullopt when the
-    // system cannot tell. The channel sends the rest again, first, after a reopen().
+    // Of the bytes taken since the connection or job was opened (or last reopened), how
+    // many the printer itself is known to have (acknowledged by the peer, confirmed by the
+    // scheduler); nullopt when the system cannot tell. Still answers after lost(): the
+    // channel asks it then, and sends the rest again, first, after reopen().
     virtual std::optional<std::uint64_t> confirmed() const { return std::nullopt; }
 
-    // Opens a new connection or job on the same printer after lost(); false when it cannot.
+    // Opens a new connection or job on the same printer after lost(); false when it cannot
+    // within the deadline (reason() says why).
     virtual bool reopen(Deadline /*deadline*/) { return false; }
 
     // The operator is about to be asked for something (a key): whatever the kind still
     // holds goes to the printer now (a queue ends its job so that the line prints).
     virtual void settle(Deadline /*deadline*/) {}
 
-    // Ends the output: waits until the printer confirms everything taken, until the deadline
-    // at most. True when confirmed.
+    // Ends the output: waits until the printer confirms every byte taken since the last
+    // open, until the deadline at most. True when confirmed.
     virtual bool finish(Deadline deadline) = 0;
+
+    // The process is being ended by a signal: hands `bytes` (the channel's buffer, possibly
+    // empty) and anything the kind holds to the printer, with async-signal-safe calls only.
+    virtual void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) {}
 
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;
 };
 
+// The one piece of advice the failure note gives, chosen by what went wrong. The texts are
+// printer_channel's, the same on every system.
+enum class PrinterHint {
+    connect_printer,   // no printer at any of the default places
+    switch_on,         // a device that is there but has no printer answering behind it
+    start_reader,      // a FIFO or socket path that no program reads
+    join_lp_group,     // a printer device the user may not write to
+    check_permissions, // a file or folder the user may not write to
+    check_path,        // a path that does not exist or cannot be a printer
+    check_network,     // a network printer that refuses, cannot be reached or does not answer
+    check_host,        // a network printer's host name that cannot be looked up
+    write_form,        // a printer name that follows none of the forms
+    start_cups,        // a CUPS scheduler that cannot be reached
+    check_queue,       // a queue that does not exist
+    enable_queue,      // a queue that does not accept jobs
+    build_with_cups,   // a build without CUPS support
+    check_printer,     // anything else
+};
+
 // The result of opening a printer: the kind, or the I/O status of the failure with the
-// reason in words and a hint that fits it.
+// reason in words and the hint that fits it.
 struct PrinterOpening {
     std::unique_ptr<PrinterKind> kind;
     std::uint16_t status = 0;
     std::string reason;
-    std::string hint;
+    PrinterHint hint = PrinterHint::check_printer;
 };
+
+// The kinds each system's folder implements; each opens within the deadline.
+// A device, FIFO, socket path or file; `create` allows creating or truncating a path that
+// is not a device (a named printer), never for a default device.
+PrinterOpening open_device_printer(const std::string& path, bool create, Deadline deadline);
+// A raw network printer (socket://HOST[:PORT]).
+PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline);
+// The system's print queue (cups:QUEUE, printer:QUEUE).
+PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
 
 } // namespace platform
 

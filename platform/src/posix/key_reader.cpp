@@ -5,6 +5,7 @@
 #include "console_state.h"
 #include "terminal.h"
 
+#include "common/printer_channel.h"
 #include "vt/key_decoder.h"
 
 #include <platform/console.h>
@@ -163,6 +164,9 @@ bool KEY_WAITING() {
 
 char NEXT_KEY() {
     if (!KEY_WAITING()) {
+        // The operator is asked for a key: what the printer has been given must print now,
+        // not when the program ends (a print queue's job).
+        printer_settle();
         // Waiting takes the console (raw mode and the signal handlers that put it back).
         const bool terminal = ensure_console();
         while (!KEY_WAITING()) {

@@ -1,4 +1,5 @@
-// The printer channel LST: the device standing for "PRN", its 256-byte buffer and its status.
+// The printer channel LST on this system: which printer stands for "PRN", and how it is
+// opened. The channel's own rules are common/printer_channel's.
 #ifndef PLATFORM_POSIX_PRINTER_H
 #define PLATFORM_POSIX_PRINTER_H
 
@@ -7,14 +8,14 @@
 
 namespace platform {
 
-// Opens LST on "PRN": the printer named in ZELTRO_PRN when set and not empty (a path,
-// created or truncated when it is not a device; socket://HOST[:PORT]; cups:QUEUE),
-// otherwise the first of the default devices that exists (never created). Returns the I/O
-// status code of the failure, or 0.
+// Opens LST on "PRN": the printer named in ZELTRO_PRN when it is set and not blank (a path,
+// created or truncated when it is not a device; socket://HOST[:PORT]; cups:QUEUE or
+// printer:QUEUE), otherwise the first of the default devices that exists and has a printer
+// behind it (never created). Returns the I/O status code of the failure, or 0.
 std::uint16_t printer_open_prn();
 
-// After printer_open_prn failed: one line for standard error naming the printer tried, the
-// reason, and the variable that chooses another printer.
+// After printer_open_prn failed: one line for standard error naming each printer tried and
+// what it gave, a hint that fits, and the variable that chooses the printer.
 std::string printer_failure_note();
 
 // Opens LST for writing on `path`. `create` allows creating (or truncating) a path that is
@@ -26,16 +27,17 @@ std::uint16_t printer_open(const char* path, bool create);
 // True while LST is open.
 bool printer_is_open();
 
-// True when LST writes each line straight to the device (character devices, FIFOs, sockets,
-// terminals, network printers); false when lines collect in the buffer (regular files) or
-// go into a CUPS job.
+// True when LST writes each line straight to the printer (character devices, FIFOs,
+// sockets, terminals, network printers, print queues); false when lines collect in the
+// buffer (regular files).
 bool printer_is_device();
 
-// Hands any buffered bytes to the device and releases it. Returns 101 when the bytes were
-// refused, 0 otherwise (also when LST was not open).
+// Hands any buffered bytes to the printer, waits until it confirms them, and releases it.
+// Returns 101 when something counted did not reach it, 0 otherwise (also when LST was not
+// open).
 std::uint16_t printer_close();
 
-// Hands buffered bytes to the device with write() only: for signal handlers.
+// Hands buffered bytes to the printer with async-signal-safe calls only: for signal handlers.
 void printer_flush_from_signal();
 
 // The I/O status code for an errno met while opening.

@@ -1,17 +1,27 @@
-// Raw network printers: a bounded, non-blocking TCP connect to each address of the host.
+// Raw network printers: a bounded, non-blocking TCP connect to each address of the host,
+// and the network printer kind over it. The kernel tells how many of the bytes sent the
+// printer acknowledged (TCP_INFO), which is what the channel needs to send the rest again
+// after a lost connection and to know, at the end, that the printer has everything.
 #include "printer_socket.h"
 
+#include "fd_write.h"
 #include "printer.h"
 #include "terminal.h"
 
+#include "common/printer_address.h"
+#include "common/printer_kind.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/tcp.h> // tcp_info with tcpi_bytes_acked, which the C library's copy lacks
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +31,12 @@ namespace {
 
 constexpr std::uint16_t kNameNotFound = 2;
 constexpr int kSendBuffer = 16384;
+// While the end waits for the printer's acknowledgements, the kernel is asked this often.
+constexpr int kAckPollMs = 5;
+// What one look at the connection reads of the printer's status bytes at most, so that a
+// printer that talks without end cannot hold a line.
+constexpr int kMostReadsPerLook = 64;
+constexpr std::size_t kReadChunk = 4096;
 
 // Connects one address, waiting until the deadline at most. Returns the descriptor, or -1
 // with errno set (ETIMEDOUT when the time ran out).
@@ -81,6 +97,155 @@ std::uint16_t status_of_connect_error(int error) {
     }
 }
 
+// A raw network printer on one TCP connection at a time.
+class SocketPrinter final : public PrinterKind {
+public:
+    SocketPrinter(PrinterAddress address, int fd) : address_(std::move(address)) { start(fd); }
+    ~SocketPrinter() override { drop(); }
+    SocketPrinter(const SocketPrinter&) = delete;
+    SocketPrinter& operator=(const SocketPrinter&) = delete;
+
+    bool buffered() const override { return false; }
+
+    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+        if (fd_ < 0 || reset_ || peer_closed_) {
+            reason_ = "the connection to the printer is lost";
+            return 0;
+        }
+        const std::size_t taken = write_within(fd_, bytes, size, printer_ms_left(deadline));
+        sent_ += taken;
+        if (taken < size) {
+            const int error = errno;
+            if (error == ETIMEDOUT) {
+                reason_ = "the printer took nothing more in time";
+            } else {
+                note_reset(error);
+            }
+        }
+        return taken;
+    }
+
+    // A printer that closed its side or reset the connection takes nothing more on it. What
+    // it sent (status bytes) is read and dropped on the way: left unread, it would turn our
+    // close into a reset that throws away what the printer has not read yet.
+    bool lost() override {
+        if (fd_ < 0) return true;
+        read_what_arrived();
+        return reset_ || peer_closed_;
+    }
+
+    std::optional<std::uint64_t> confirmed() const override {
+        if (fd_ < 0) return confirmed_;
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        constexpr socklen_t kNeeded = offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked;
+        if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && size >= kNeeded) {
+            // The count includes the connection's SYN (taken off as the baseline) and, at the
+            // end, our FIN: never more than the bytes sent.
+            const std::uint64_t acked = info.tcpi_bytes_acked >= baseline_ ? info.tcpi_bytes_acked - baseline_ : 0;
+            confirmed_ = std::min(acked, sent_);
+            return confirmed_;
+        }
+        // An older kernel: what is not in the send queue any more was acknowledged. A reset
+        // connection's queue tells nothing, so the last answer stands.
+        int queued = 0;
+        if (!reset_ && ::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued >= 0) {
+            const auto waiting = static_cast<std::uint64_t>(queued);
+            confirmed_ = sent_ >= waiting ? sent_ - waiting : 0;
+        }
+        return confirmed_;
+    }
+
+    bool reopen(Deadline deadline) override {
+        drop();
+        std::uint16_t status = 0;
+        const int fd = connect_printer_socket(address_.name, address_.port, printer_ms_left(deadline), status, reason_);
+        if (fd < 0) return false;
+        start(fd);
+        return true;
+    }
+
+    // Our side is shut down, then the printer's acknowledgements are awaited: when they
+    // cover every byte sent, the printer has them all. A close of the printer's own side
+    // meanwhile is the usual end; a reset before then is not.
+    bool finish(Deadline deadline) override {
+        if (fd_ < 0) return sent_ == 0;
+        read_what_arrived();
+        ::shutdown(fd_, SHUT_WR);
+        bool all = false;
+        for (;;) {
+            all = confirmed().value_or(0) >= sent_;
+            if (all || reset_ || printer_now_ms() >= deadline) break;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, std::min(printer_ms_left(deadline), kAckPollMs));
+            read_what_arrived();
+        }
+        if (!all) reason_ = reset_ ? reason_ : "the printer did not acknowledge everything in time";
+        drop();
+        return all;
+    }
+
+    // Reads and drops what the printer sent, then shuts our side down, so that the close at
+    // the process's end is not a reset: async-signal-safe calls only.
+    void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) override {
+        const int fd = fd_;
+        if (fd < 0) return;
+        char chunk[kReadChunk];
+        for (int i = 0; i<kMostReadsPerLook&& ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)> 0; ++i) {}
+        ::shutdown(fd, SHUT_WR);
+    }
+
+    std::string reason() const override { return reason_; }
+
+private:
+    void start(int fd) {
+        fd_ = fd;
+        sent_ = 0;
+        confirmed_ = 0;
+        reset_ = false;
+        peer_closed_ = false;
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        baseline_ = ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_bytes_acked : 0;
+    }
+
+    void drop() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    void note_reset(int error) {
+        reset_ = true;
+        reason_ = std::strerror(error);
+    }
+
+    void read_what_arrived() {
+        char chunk[kReadChunk];
+        for (int i = 0; i < kMostReadsPerLook && !peer_closed_ && !reset_; ++i) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n == 0) {
+                peer_closed_ = true;
+                reason_ = "the printer closed the connection";
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                note_reset(errno);
+            }
+            break;
+        }
+    }
+
+    PrinterAddress address_;
+    int fd_ = -1;
+    std::uint64_t sent_ = 0;     // bytes the kernel took on this connection
+    std::uint64_t baseline_ = 0; // the acknowledgement count when the connection was made
+    mutable std::optional<std::uint64_t> confirmed_ = 0;
+    bool reset_ = false;       // reset, or an error that ends the connection
+    bool peer_closed_ = false; // the printer closed its side
+    std::string reason_;
+};
+
 } // namespace
 
 int connect_printer_socket(const std::string& host, const std::string& port, int limit_ms, std::uint16_t& status,
@@ -109,6 +274,22 @@ int connect_printer_socket(const std::string& host, const std::string& port, int
         reason = std::strerror(error);
     }
     return fd;
+}
+
+} // namespace platform
+
+namespace platform {
+
+PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterOpening opening;
+    const int fd =
+        connect_printer_socket(address.name, address.port, printer_ms_left(deadline), opening.status, opening.reason);
+    if (fd < 0) {
+        opening.hint = opening.status == kNameNotFound ? PrinterHint::check_host : PrinterHint::check_network;
+        return opening;
+    }
+    opening.kind = std::make_unique<SocketPrinter>(address, fd);
+    return opening;
 }
 
 } // namespace platform

@@ -1,0 +1,344 @@
+// The printer channel's rules over whichever printer kind is open.
+#include "printer_channel.h"
+
+#include "io_status.h"
+#include "printer_buffer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint16_t kWriteFailed = 101;
+constexpr std::uint16_t kNotOpen = 103;
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr std::size_t kLineSize = 3;
+constexpr char kReplacement = '?';
+constexpr unsigned char kFirstC1 = 0x80;
+constexpr unsigned char kLastC1 = 0x9f;
+constexpr unsigned char kUtf8C1Lead = 0xc2;
+constexpr unsigned char kDelete = 0x7f;
+// The front of the unacknowledged bytes is dropped by moving an offset; the text is
+// compacted once the dropped part is this large and at least half of it.
+constexpr std::size_t kCompactAfter = 4096;
+constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
+
+// Bytes a printer kind took that the printer has not confirmed yet, in order.
+class Unconfirmed {
+public:
+    void clear() {
+        bytes_.clear();
+        front_ = 0;
+    }
+    void append(const char* bytes, std::size_t size) { bytes_.append(bytes, size); }
+    void drop_front(std::size_t count) {
+        front_ += std::min(count, size());
+        if (front_ >= kCompactAfter && front_ * 2 >= bytes_.size()) {
+            bytes_.erase(0, front_);
+            front_ = 0;
+        }
+    }
+    std::size_t size() const { return bytes_.size() - front_; }
+    std::string take() {
+        std::string rest = bytes_.substr(front_);
+        clear();
+        return rest;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t front_ = 0;
+};
+
+struct Channel {
+    std::unique_ptr<PrinterKind> kind;
+    PrinterLimits limits;
+    bool buffered = false;
+
+    // The end of a line the printer took only part of before it was refused: it goes out
+    // before anything else, and feeding the same line again completes it instead of
+    // sending it twice.
+    std::array<char, kLineSize> tail{};
+    std::size_t tail_size = 0;
+    char tail_mark = 0;
+
+    // What the printer has not confirmed of the bytes taken on this connection, and how
+    // many were taken and confirmed on it.
+    Unconfirmed unconfirmed;
+    std::uint64_t taken = 0;
+    std::uint64_t confirmed = 0;
+    // Taken on a connection that was lost and not confirmed there: sent first, once, on
+    // the next connection.
+    std::string resend;
+    bool needs_reopen = false;
+};
+
+Channel g_channel;
+// The file's buffer and the kind as a signal handler sees them.
+PrinterBuffer g_buffer;
+PrinterKind* volatile g_signal_kind = nullptr;
+
+Deadline stall_deadline() { return printer_now_ms() + g_channel.limits.stall_ms; }
+
+// Drops from the unconfirmed bytes those the printer now has.
+void note_confirmed() {
+    Channel& c = g_channel;
+    const std::optional<std::uint64_t> confirmed = c.kind->confirmed();
+    if (!confirmed) {
+        // The system cannot tell: nothing can be sent again, so nothing is kept.
+        c.unconfirmed.clear();
+        c.confirmed = c.taken;
+        return;
+    }
+    const std::uint64_t now = std::min(*confirmed, c.taken);
+    if (now > c.confirmed) {
+        c.unconfirmed.drop_front(static_cast<std::size_t>(now - c.confirmed));
+        c.confirmed = now;
+    }
+}
+
+// Hands bytes to the kind and keeps those taken until the printer confirms them.
+std::size_t send_kept(const char* bytes, std::size_t size, Deadline deadline) {
+    Channel& c = g_channel;
+    const std::size_t taken = c.kind->send(bytes, size, deadline);
+    c.unconfirmed.append(bytes, taken);
+    c.taken += taken;
+    note_confirmed();
+    return taken;
+}
+
+// The connection is gone: what it did not confirm goes out again first on the next one,
+// ahead of anything that was still waiting to be sent again.
+void after_loss() {
+    Channel& c = g_channel;
+    note_confirmed();
+    c.resend = c.unconfirmed.take() + c.resend;
+    c.needs_reopen = true;
+}
+
+// A short hand-over: when it came from a lost connection, the loss is taken in hand.
+void after_short_send() {
+    if (g_channel.kind->lost()) after_loss();
+}
+
+// True when the printer can take a line: a lost connection is made again first, and one
+// found lost now refuses the line.
+bool ready_for_line() {
+    Channel& c = g_channel;
+    if (c.needs_reopen) {
+        if (!c.kind->reopen(printer_now_ms() + c.limits.connect_ms)) return false;
+        c.needs_reopen = false;
+        c.unconfirmed.clear();
+        c.taken = 0;
+        c.confirmed = 0;
+    }
+    if (c.kind->lost()) {
+        after_loss();
+        return false;
+    }
+    return true;
+}
+
+// Sends what a lost connection did not confirm. True when all of it went out.
+bool send_resend(Deadline deadline) {
+    Channel& c = g_channel;
+    if (c.resend.empty()) return true;
+    const std::size_t taken = send_kept(c.resend.data(), c.resend.size(), deadline);
+    c.resend.erase(0, taken);
+    if (!c.resend.empty()) after_short_send();
+    return c.resend.empty();
+}
+
+// Sends the rest of a part-taken line. True when nothing is left of it.
+bool send_tail(Deadline deadline) {
+    Channel& c = g_channel;
+    const std::size_t taken = send_kept(c.tail.data(), c.tail_size, deadline);
+    std::memmove(c.tail.data(), c.tail.data() + taken, c.tail_size - taken);
+    c.tail_size -= taken;
+    if (c.tail_size > 0) after_short_send();
+    return c.tail_size == 0;
+}
+
+// A line for a device, a connection or a job: true when the printer took it whole.
+bool deliver_line(const char* line, std::size_t size) {
+    Channel& c = g_channel;
+    const Deadline deadline = stall_deadline();
+    if (!ready_for_line() || !send_resend(deadline)) return false;
+    if (c.tail_size > 0) {
+        if (!send_tail(deadline)) return false;
+        if (line[0] == c.tail_mark) return true; // the refused line is now whole
+    }
+    const std::size_t taken = send_kept(line, size, deadline);
+    if (taken == size) return true;
+    if (taken > 0) {
+        c.tail_size = size - taken;
+        std::memcpy(c.tail.data(), line + taken, c.tail_size);
+        c.tail_mark = line[0];
+    }
+    after_short_send();
+    return false;
+}
+
+// The file's write, for the 256-byte buffer.
+std::size_t write_to_file(const char* bytes, std::size_t size) {
+    return g_channel.kind->send(bytes, size, stall_deadline());
+}
+
+// Before the end: bytes a lost connection did not confirm go out on a new one. A
+// connection that was lost with everything confirmed needs nothing more.
+bool deliver_resend() {
+    Channel& c = g_channel;
+    if (!c.needs_reopen && c.kind->lost()) after_loss();
+    if (c.resend.empty()) return true;
+    return ready_for_line() && send_resend(stall_deadline());
+}
+
+struct HintRow {
+    PrinterHint hint;
+    std::string_view text;
+};
+
+constexpr std::array<HintRow, 14> kHints = {{
+    {PrinterHint::connect_printer, "connect a printer"},
+    {PrinterHint::switch_on, "switch the printer on and check its cable"},
+    {PrinterHint::start_reader, "start the program that reads it"},
+    {PrinterHint::join_lp_group, "join the lp group (sudo usermod -aG lp $USER) and log in again"},
+    {PrinterHint::check_permissions, "choose a file you may write"},
+    {PrinterHint::check_path, "check the path"},
+    {PrinterHint::check_network, "switch the printer on and check its address and port"},
+    {PrinterHint::check_host, "check the printer's host name"},
+    {PrinterHint::write_form, "write it as a path, socket://HOST[:PORT] or cups:QUEUE"},
+    {PrinterHint::start_cups, "start CUPS or check CUPS_SERVER"},
+    {PrinterHint::check_queue, "check the queue's name (lpstat -p lists the queues)"},
+    {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
+    {PrinterHint::build_with_cups, "use a zeltro built with libcups"},
+    {PrinterHint::check_printer, "check the printer"},
+}};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirstC1 && c <= kLastC1); }
+
+} // namespace
+
+void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimits& limits) {
+    printer_channel_close();
+    Channel& c = g_channel;
+    c.limits = limits;
+    c.buffered = kind->buffered();
+    c.tail_size = 0;
+    c.unconfirmed.clear();
+    c.taken = 0;
+    c.confirmed = 0;
+    c.resend.clear();
+    c.needs_reopen = false;
+    g_buffer.count = 0;
+    c.kind = std::move(kind);
+    g_signal_kind = c.kind.get();
+}
+
+bool printer_channel_is_open() { return g_channel.kind != nullptr; }
+
+bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channel.buffered; }
+
+void printer_channel_line(char mark) {
+    if (io_status() != 0) return;
+    Channel& c = g_channel;
+    if (!c.kind) {
+        set_io_status(kNotOpen);
+        return;
+    }
+    const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
+    const bool taken =
+        c.buffered ? put_line(g_buffer, line, sizeof line, write_to_file) : deliver_line(line, sizeof line);
+    if (!taken) set_io_status(kWriteFailed);
+}
+
+void printer_settle() {
+    Channel& c = g_channel;
+    if (c.kind && !c.needs_reopen) c.kind->settle(stall_deadline());
+}
+
+std::uint16_t printer_channel_close() {
+    Channel& c = g_channel;
+    if (!c.kind) return 0;
+    bool delivered = true;
+    if (c.buffered) {
+        delivered = hand_over(g_buffer, write_to_file);
+    } else {
+        c.tail_size = 0; // a refused line never fed again stays uncounted
+        delivered = deliver_resend();
+    }
+    const bool confirmed = c.kind->finish(stall_deadline());
+    g_signal_kind = nullptr;
+    c.kind.reset();
+    g_buffer.count = 0;
+    c.resend.clear();
+    c.unconfirmed.clear();
+    return delivered && confirmed ? 0 : kWriteFailed;
+}
+
+void printer_channel_flush_from_signal() {
+    PrinterKind* kind = g_signal_kind;
+    if (kind == nullptr) return;
+    const std::size_t count = std::min(static_cast<std::size_t>(g_buffer.count), PrinterBuffer::kSize);
+    g_buffer.count = 0;
+    kind->hand_over_from_signal(g_buffer.bytes, count);
+}
+
+std::string_view printer_hint_text(PrinterHint hint) {
+    for (const HintRow& row : kHints) {
+        if (row.hint == hint) return row.text;
+    }
+    return "check the printer";
+}
+
+std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named) {
+    std::string note = "zeltro: cannot open the printer";
+    if (named && !tried.empty()) {
+        note += " " + printable_for_terminal(tried.front().name) + " (from " + std::string(kPrinterVariable) +
+                "): " + printable_for_terminal(tried.front().reason) + "; " + std::string(printer_hint_text(hint));
+        return note + "\n";
+    }
+    const char* separator = ": ";
+    for (const PrinterTried& t : tried) {
+        note += separator + printable_for_terminal(t.name) + ": " + printable_for_terminal(t.reason);
+        separator = ", ";
+    }
+    note += "; " + std::string(printer_hint_text(hint)) + ", or set " + std::string(kPrinterVariable) +
+            " to choose the printer (" + std::string(kForms) + ")";
+    return note + "\n";
+}
+
+std::string printable_for_terminal(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool utf8_c1 = c == kUtf8C1Lead && i + 1 < text.size() &&
+                             static_cast<unsigned char>(text[i + 1]) >= kFirstC1 &&
+                             static_cast<unsigned char>(text[i + 1]) <= kLastC1;
+        if (utf8_c1) {
+            shown += kReplacement;
+            ++i;
+        } else {
+            shown += is_control(c) ? kReplacement : static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+bool printer_variable_unset(const char* value) {
+    if (value == nullptr) return true;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (!is_blank(*p)) return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,261 @@
+// The printer channel's rules over a scripted printer kind: what reaches the paper when a
+// printer takes part of a line, loses its connection with bytes it never acknowledged,
+// cannot be reached again, or is asked to settle; and the note on standard error.
+#include "common/printer_channel.h"
+
+#include <platform/console.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace platform {
+namespace {
+
+// The printer's side of a scripted connection, kept by the test.
+struct Wire {
+    std::string paper;       // what the printer has for good
+    std::string unconfirmed; // taken on this connection, not acknowledged yet
+    std::uint64_t confirmed = 0;
+    std::size_t room = std::numeric_limits<std::size_t>::max(); // what sends may still take
+    bool knows_acknowledgements = true;                         // false: a device, whose write result is the truth
+    bool lost = false;
+    bool reopen_works = true;
+    bool confirms_at_the_end = true;
+    int reopens = 0;
+    int settles = 0;
+
+    // The printer acknowledges the first `count` unconfirmed bytes.
+    void acknowledge(std::size_t count) {
+        paper += unconfirmed.substr(0, count);
+        unconfirmed.erase(0, count);
+        confirmed += count;
+    }
+};
+
+class ScriptedPrinter final : public PrinterKind {
+public:
+    explicit ScriptedPrinter(Wire& wire) : wire_(wire) {}
+    bool buffered() const override { return false; }
+    std::size_t send(const char* bytes, std::size_t size, Deadline /*deadline*/) override {
+        if (wire_.lost) return 0;
+        const std::size_t taken = std::min(size, wire_.room);
+        wire_.room -= taken;
+        if (wire_.knows_acknowledgements) {
+            wire_.unconfirmed.append(bytes, taken);
+        } else {
+            wire_.paper.append(bytes, taken);
+        }
+        return taken;
+    }
+    bool lost() override { return wire_.lost; }
+    std::optional<std::uint64_t> confirmed() const override {
+        if (!wire_.knows_acknowledgements) return std::nullopt;
+        return wire_.confirmed;
+    }
+    // A new connection: what the old one had not acknowledged is gone.
+    bool reopen(Deadline /*deadline*/) override {
+        if (!wire_.reopen_works) return false;
+        ++wire_.reopens;
+        wire_.lost = false;
+        wire_.unconfirmed.clear();
+        wire_.confirmed = 0;
+        return true;
+    }
+    void settle(Deadline /*deadline*/) override { ++wire_.settles; }
+    bool finish(Deadline /*deadline*/) override {
+        if (wire_.lost || !wire_.confirms_at_the_end) return wire_.unconfirmed.empty();
+        wire_.acknowledge(wire_.unconfirmed.size());
+        return true;
+    }
+    std::string reason() const override { return "scripted"; }
+
+private:
+    Wire& wire_;
+};
+
+class PrinterChannelRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAKE_IO_STATUS();
+        printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{100, 100});
+    }
+    void TearDown() override {
+        printer_channel_close();
+        TAKE_IO_STATUS();
+    }
+    // Feeds a line and answers whether the printer took it.
+    static bool feed(char mark) {
+        printer_channel_line(mark);
+        return TAKE_IO_STATUS() == 0;
+    }
+    static std::string lines(const std::string& marks) {
+        std::string text;
+        for (char mark : marks) text += std::string(1, mark) + "\r\n";
+        return text;
+    }
+
+    Wire wire_;
+};
+
+// A device takes the mark and then stops: the line is refused, and its rest goes out first.
+// Fed again (Retry), the line is completed, never sent twice; another line after it gets the
+// rest first and then itself. A rest still pending at the end stays off the paper: the line
+// was never counted.
+TEST_F(PrinterChannelRules, LineTakenInPartIsCompletedOnceOrLeftUncounted) {
+    wire_.knows_acknowledgements = false;
+    struct Case {
+        const char* what;
+        const char* then_fed; // marks fed after the refused line 'A'
+        const char* paper;    // what the printer has after the close
+    };
+    const Case cases[] = {
+        {"the same line again", "A", "A\r\n"},
+        {"another line", "B", "A\r\nB\r\n"},
+        {"nothing more", "", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire_ = Wire{};
+        wire_.knows_acknowledgements = false;
+        printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{100, 100});
+        wire_.room = 1;
+        EXPECT_FALSE(feed('A'));
+        wire_.room = std::numeric_limits<std::size_t>::max();
+        for (const char* mark = c.then_fed; *mark != '\0'; ++mark) EXPECT_TRUE(feed(*mark));
+        EXPECT_EQ(printer_channel_close(), 0);
+        EXPECT_EQ(wire_.paper, c.paper);
+    }
+}
+
+// A connection that the printer closed refuses the next line; the line after that connects
+// again and first sends, in order and once, what the old connection never acknowledged.
+TEST_F(PrinterChannelRules, BytesNeverAcknowledgedGoOutFirstOnTheNextConnection) {
+    for (char mark : std::string("ABC")) EXPECT_TRUE(feed(mark));
+    wire_.acknowledge(4); // "A\r\nB": the rest of B and all of C are lost with the connection
+    wire_.lost = true;
+    EXPECT_FALSE(feed('D'));
+    EXPECT_EQ(wire_.reopens, 0);
+    EXPECT_TRUE(feed('D'));
+    EXPECT_EQ(wire_.reopens, 1);
+    EXPECT_TRUE(feed('E'));
+    EXPECT_EQ(printer_channel_close(), 0);
+    EXPECT_EQ(wire_.paper, lines("ABCDE"));
+}
+
+// The connection is lost in the middle of a line and of the bytes being sent again.
+TEST_F(PrinterChannelRules, LossDuringAPartLineAndDuringTheResend) {
+    EXPECT_TRUE(feed('A'));
+    wire_.room = 1;
+    EXPECT_FALSE(feed('B')); // "B" taken, "\r\n" waits
+    wire_.lost = true;
+    EXPECT_FALSE(feed('B')); // found lost: refused again
+    wire_.room = 2;          // the new connection takes two bytes of "A\r\nB", then is lost
+    EXPECT_FALSE(feed('B'));
+    EXPECT_EQ(wire_.unconfirmed, "A\r");
+    wire_.acknowledge(1);
+    wire_.lost = true;
+    wire_.room = std::numeric_limits<std::size_t>::max();
+    EXPECT_FALSE(feed('B'));
+    EXPECT_TRUE(feed('B')); // "\r\nB" again, then the rest of B, which completes it
+    EXPECT_TRUE(feed('C'));
+    EXPECT_EQ(printer_channel_close(), 0);
+    EXPECT_EQ(wire_.paper, lines("ABC"));
+    EXPECT_EQ(wire_.reopens, 2);
+}
+
+// At the end, bytes of counted lines that a lost connection never acknowledged are sent
+// on a new one; when none can be made, or the printer does not confirm, the close fails.
+TEST_F(PrinterChannelRules, EndSendsWhatWasLostOrFails) {
+    struct Case {
+        const char* what;
+        bool reopen_works, confirms;
+        std::uint16_t status;
+        const char* paper;
+    };
+    const Case cases[] = {
+        {"connects again", true, true, 0, "A\r\nB\r\n"},
+        {"cannot connect again", false, true, 101, "A\r\n"},
+        {"does not confirm", true, false, 101, "A\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire_ = Wire{};
+        printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{100, 100});
+        EXPECT_TRUE(feed('A'));
+        EXPECT_TRUE(feed('B'));
+        wire_.acknowledge(3);
+        wire_.lost = true;
+        wire_.reopen_works = c.reopen_works;
+        wire_.confirms_at_the_end = c.confirms;
+        EXPECT_EQ(printer_channel_close(), c.status);
+        EXPECT_EQ(wire_.paper, c.paper);
+    }
+}
+
+// A connection lost after the printer acknowledged everything needs nothing more.
+TEST_F(PrinterChannelRules, LossWithEverythingAcknowledgedEndsWell) {
+    EXPECT_TRUE(feed('A'));
+    wire_.acknowledge(3);
+    wire_.lost = true;
+    EXPECT_EQ(printer_channel_close(), 0);
+    EXPECT_EQ(wire_.reopens, 0);
+    EXPECT_EQ(wire_.paper, lines("A"));
+}
+
+TEST_F(PrinterChannelRules, SettleReachesThePrinterAndAClosedChannelRefuses) {
+    printer_settle();
+    EXPECT_EQ(wire_.settles, 1);
+    EXPECT_EQ(printer_channel_close(), 0);
+    printer_settle(); // nothing open: nothing to do
+    printer_channel_line('A');
+    EXPECT_EQ(TAKE_IO_STATUS(), 103);
+}
+
+TEST(PrinterNote, NamesWhatWasTriedTheReasonOneHintAndTheVariable) {
+    EXPECT_EQ(printer_failure_note({{"socket://printer:9100", "Connection refused"}}, PrinterHint::check_network, true),
+              "zeltro: cannot open the printer socket://printer:9100 (from ZELTRO_PRN): Connection refused; switch "
+              "the printer on and check its address and port\n");
+    EXPECT_EQ(printer_failure_note({{"/dev/lp0", "no printer answers behind the device (No such device or address)"},
+                                    {"/dev/usb/lp0", "does not exist"}},
+                                   PrinterHint::switch_on, false),
+              "zeltro: cannot open the printer: /dev/lp0: no printer answers behind the device (No such device or "
+              "address), /dev/usb/lp0: does not exist; switch the printer on and check its cable, or set ZELTRO_PRN to "
+              "choose the printer (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n");
+}
+
+TEST(PrinterNote, ControlBytesAreShownAsQuestionMarks) {
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"plain/path-1", "plain/path-1"},
+        {"a\x1b[2Jb\x07", "a?[2Jb?"},
+        {"del\x7f", "del?"},
+        {"csi\x9b"
+         "2J",
+         "csi?2J"}, // C1 as a byte
+        {"csi\xc2\x9b"
+         "2J",
+         "csi?2J"}, // C1 in its UTF-8 form
+        {"nel\xc2\x85|\xc2\x80\xc2\x9f", "nel?|??"},
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"}, // other UTF-8 stays
+        {"end\xc2", "end\xc2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printable_for_terminal(c.text), c.shown) << c.text;
+}
+
+TEST(PrinterVariable, BlanksOnlyCountAsUnset) {
+    EXPECT_TRUE(printer_variable_unset(nullptr));
+    EXPECT_TRUE(printer_variable_unset(""));
+    EXPECT_TRUE(printer_variable_unset(" "));
+    EXPECT_TRUE(printer_variable_unset(" \t "));
+    EXPECT_FALSE(printer_variable_unset(" x "));
+    EXPECT_FALSE(printer_variable_unset("/dev/lp0"));
+}
+
+} // namespace
+} // namespace platform
