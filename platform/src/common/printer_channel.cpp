@@ -26,6 +26,7 @@ constexpr unsigned char kDelete = 0x7f;
 // The front of the unacknowledged bytes is dropped by moving an offset; the text is
 // compacted once the dropped part is this large and at least half of it.
 constexpr std::size_t kCompactAfter = 4096;
+constexpr std::string_view kQueueScheme = "printer:";
 constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
 
 // Bytes a printer kind took that the printer has not confirmed yet, in order.
@@ -298,12 +299,28 @@ std::string_view printer_hint_text(PrinterHint hint) {
     return "check the printer";
 }
 
-std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named) {
+namespace {
+
+// "; print queues here: printer:A (default), printer:B", or nothing without queues.
+std::string queue_list(const std::vector<std::string>& queues) {
+    std::string list;
+    const char* separator = "; print queues here: ";
+    for (const std::string& queue : queues) {
+        list += separator + std::string(kQueueScheme) + printable_for_terminal(queue);
+        separator = ", ";
+    }
+    return list;
+}
+
+} // namespace
+
+std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named,
+                                 const std::vector<std::string>& queues) {
     std::string note = "zeltro: cannot open the printer";
     if (named && !tried.empty()) {
         note += " " + printable_for_terminal(tried.front().name) + " (from " + std::string(kPrinterVariable) +
                 "): " + printable_for_terminal(tried.front().reason) + "; " + std::string(printer_hint_text(hint));
-        return note + "\n";
+        return note + queue_list(queues) + "\n";
     }
     const char* separator = ": ";
     for (const PrinterTried& t : tried) {
@@ -312,7 +329,7 @@ std::string printer_failure_note(const std::vector<PrinterTried>& tried, Printer
     }
     note += "; " + std::string(printer_hint_text(hint)) + ", or set " + std::string(kPrinterVariable) +
             " to choose the printer (" + std::string(kForms) + ")";
-    return note + "\n";
+    return note + queue_list(queues) + "\n";
 }
 
 std::string printable_for_terminal(std::string_view text) {

@@ -6,11 +6,11 @@
 #include "printer_kinds.h"
 #include "printer_settings.h"
 
+#include "common/printer_kind.h"
+
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +23,7 @@ constexpr DWORD kLastDeviceError = 31;  // ERROR_GEN_FAILURE
 constexpr DWORD kDeviceErrorShift = 131;
 constexpr DWORD kSharingViolation = 32;
 constexpr std::string_view kDeviceNamespace = "\\\\.\\";
+constexpr std::string_view kPipeNamespace = "\\\\.\\pipe\\";
 constexpr std::string_view kUncStart = "\\\\";
 constexpr DWORD kMostPerWrite = 1U << 20;
 
@@ -48,17 +49,37 @@ DWORD disposition_for(std::string_view name, bool create) {
     return CREATE_ALWAYS;
 }
 
-HANDLE open_handle(const std::string& name, bool create, DWORD& error) {
+bool is_pipe(std::string_view name) {
+    return name.size() > kPipeNamespace.size() &&
+           std::equal(kPipeNamespace.begin(), kPipeNamespace.end(), name.begin(), [](char a, char b) {
+               return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+           });
+}
+
+HANDLE open_handle(const std::string& name, bool create, Deadline deadline, DWORD& error) {
     const DWORD disposition = disposition_for(name, create);
     for (;;) {
         HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
         error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-        // Every instance of a named pipe busy: wait for one within the connect limit, once.
-        if (error != ERROR_PIPE_BUSY || WaitNamedPipeA(name.c_str(), printer_connect_limit_ms()) == 0) {
+        // Every instance of a named pipe busy: wait for a free one until the deadline.
+        const int left = printer_ms_left(deadline);
+        if (error != ERROR_PIPE_BUSY || left == 0 || WaitNamedPipeA(name.c_str(), static_cast<DWORD>(left)) == 0) {
             return handle;
         }
     }
+}
+
+// The advice for a device or file that could not be opened.
+PrinterHint hint_for(std::string_view name, bool create, DWORD error) {
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH ||
+                         error == ERROR_BAD_NET_NAME || error == ERROR_INVALID_NAME;
+    if (!create && missing) return PrinterHint::connect_printer;
+    if (is_pipe(name) && (missing || error == ERROR_PIPE_BUSY)) return PrinterHint::start_reader;
+    if (missing) return PrinterHint::check_path;
+    if (error == ERROR_ACCESS_DENIED || error == kSharingViolation) return PrinterHint::check_permissions;
+    if (error >= kFirstDeviceError && error <= kLastDeviceError) return PrinterHint::switch_on;
+    return PrinterHint::check_printer;
 }
 
 class DevicePrinter final : public PrinterKind {
@@ -88,6 +109,11 @@ public:
     // Whatever the device took is there: a write's result is the truth for a device.
     bool finish(Deadline /*deadline*/) override { return true; }
 
+    // The console's control handler runs on a thread of its own: an ordinary bounded write.
+    void hand_over_from_signal(const char* bytes, std::size_t size) override {
+        send(bytes, size, printer_now_ms() + printer_stall_limit_ms());
+    }
+
     std::string reason() const override { return system_error_text(error_); }
 
 private:
@@ -106,9 +132,8 @@ private:
             error_ = GetLastError();
             return 0;
         }
-        const Deadline left = std::max<Deadline>(deadline - printer_clock_ms(), 0);
         bool timed_out = false;
-        if (WaitForSingleObject(event_, static_cast<DWORD>(left)) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(event_, static_cast<DWORD>(printer_ms_left(deadline))) != WAIT_OBJECT_0) {
             timed_out = true;
             CancelIoEx(handle_, &request);
         }
@@ -158,16 +183,14 @@ std::string system_error_text(std::uint32_t error) {
     return words;
 }
 
-Deadline printer_clock_ms() { return static_cast<Deadline>(GetTickCount64()); }
-
-PrinterOpening open_device_printer(const std::string& name, bool create) {
+PrinterOpening open_device_printer(const std::string& name, bool create, Deadline deadline) {
     PrinterOpening opening;
     DWORD error = 0;
-    HANDLE handle = open_handle(name, create, error);
+    HANDLE handle = open_handle(name, create, deadline, error);
     if (handle == INVALID_HANDLE_VALUE) {
         opening.status = status_of_open_error(error);
         opening.reason = system_error_text(error);
-        if (!create) opening.hint = "no printer on the first parallel port";
+        opening.hint = hint_for(name, create, error);
         return opening;
     }
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);

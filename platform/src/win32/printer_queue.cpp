@@ -6,6 +6,9 @@
 #include "printer_kinds.h"
 #include "printer_settings.h"
 
+#include "common/printer_address.h"
+#include "common/printer_kind.h"
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -34,8 +37,7 @@ bool call_within(Deadline deadline, bool& timed_out, Call call) {
         const bool ok = call();
         done->set_value({ok, ok ? 0 : GetLastError()});
     }).detach();
-    const Deadline left = std::max<Deadline>(deadline - printer_clock_ms(), 0);
-    timed_out = result.wait_for(std::chrono::milliseconds(left)) != std::future_status::ready;
+    timed_out = result.wait_for(std::chrono::milliseconds(printer_ms_left(deadline))) != std::future_status::ready;
     if (timed_out) {
         SetLastError(ERROR_TIMEOUT);
         return false;
@@ -88,6 +90,7 @@ public:
 
     bool lost() override { return lost_; }
 
+    // The bytes of the jobs the spooler took since the queue was opened or reopened.
     std::optional<std::uint64_t> confirmed() const override { return confirmed_; }
 
     // A new handle on the queue; the job the spooler dropped is given up, and the channel
@@ -99,6 +102,7 @@ public:
         printer_ = nullptr;
         in_job_ = false;
         job_bytes_ = 0;
+        confirmed_ = 0;
         if (OpenPrinterA(const_cast<char*>(name_.c_str()), &printer_, nullptr) == 0) {
             error_ = GetLastError();
             printer_ = nullptr;
@@ -122,6 +126,13 @@ public:
             return true;
         }
         return end_job(deadline);
+    }
+
+    // The console's control handler: the lines fed so far end the job, so that they print.
+    void hand_over_from_signal(const char* bytes, std::size_t size) override {
+        const Deadline deadline = printer_now_ms() + printer_stall_limit_ms();
+        if (size > 0) send(bytes, size, deadline);
+        if (!lost_ && !abandoned_) finish(deadline);
     }
 
     std::string reason() const override {
@@ -170,7 +181,9 @@ std::string default_queue() {
 
 } // namespace
 
-PrinterOpening open_queue_printer(const PrinterAddress& address) {
+// The spooler answers at once on Windows; a queue shared by another computer may take
+// longer, which the system's own time-outs bound.
+PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline /*deadline*/) {
     PrinterOpening opening;
     HANDLE printer = nullptr;
     if (OpenPrinterA(const_cast<char*>(address.name.c_str()), &printer, nullptr) == 0) {
@@ -178,14 +191,13 @@ PrinterOpening open_queue_printer(const PrinterAddress& address) {
         const bool missing = error == ERROR_INVALID_PRINTER_NAME;
         opening.status = missing ? kQueueNotFound : status_of_open_error(error);
         opening.reason = missing ? "no such print queue" : system_error_text(error);
+        opening.hint = missing ? PrinterHint::check_printer : PrinterHint::check_permissions;
         return opening;
     }
     auto queue = std::make_unique<QueuePrinter>(address.name, printer);
     if (!queue->start_job()) {
-        const DWORD error = GetLastError();
-        opening.status = status_of_open_error(error);
+        opening.status = status_of_open_error(GetLastError());
         opening.reason = queue->reason();
-        opening.hint = "does the queue take jobs?";
         return opening;
     }
     opening.kind = std::move(queue);

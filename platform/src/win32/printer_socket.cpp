@@ -7,6 +7,9 @@
 #include "printer_kinds.h"
 #include "printer_settings.h"
 
+#include "common/printer_address.h"
+#include "common/printer_kind.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -81,7 +84,7 @@ timeval timeval_of(Deadline milliseconds) {
 // Waits until the socket can be written (or read), until the deadline at most. True when
 // it can; false with the error in `error` (WSAETIMEDOUT when the time ran out).
 bool wait_for(SOCKET s, bool for_writing, Deadline deadline, int& error) {
-    const Deadline left = std::max<Deadline>(deadline - printer_clock_ms(), 0);
+    const Deadline left = printer_ms_left(deadline);
     fd_set ready;
     fd_set failed;
     FD_ZERO(&ready);
@@ -210,15 +213,13 @@ public:
 
     std::optional<std::uint64_t> confirmed() const override {
         if (!acknowledgements_) return std::nullopt;
-        return confirmed_ + acknowledged_here().value_or(0);
+        return socket_ != INVALID_SOCKET ? acknowledged_here().value_or(0) : acknowledged_at_loss_;
     }
 
-    // A new connection. What the old one lost is written off as settled: the channel sends
-    // it again on the new one, where it is counted anew.
     bool reopen(Deadline deadline) override {
-        if (socket_ != INVALID_SOCKET) lose();
-        confirmed_ += unacknowledged_at_loss_;
-        unacknowledged_at_loss_ = 0;
+        drop();
+        taken_here_ = 0;
+        acknowledged_at_loss_ = 0;
         const Connection made = connect_printer(address_, deadline);
         if (made.socket == INVALID_SOCKET) {
             error_ = made.error;
@@ -228,6 +229,14 @@ public:
         return true;
     }
 
+    // The console's control handler: what the printer sent is dropped and our side shut, so
+    // that the printer gets everything sent instead of a reset.
+    void hand_over_from_signal(const char* bytes, std::size_t size) override {
+        if (socket_ == INVALID_SOCKET) return;
+        if (size > 0) send(bytes, size, printer_now_ms() + printer_stall_limit_ms());
+        if (socket_ != INVALID_SOCKET && discard_incoming()) shutdown(socket_, SD_SEND);
+    }
+
     bool finish(Deadline deadline) override {
         if (socket_ == INVALID_SOCKET) return false;
         shutdown(socket_, SD_SEND);
@@ -235,9 +244,9 @@ public:
             if (acknowledgements_ && acknowledged_here() == taken_here_) return true;
             if (!discard_incoming()) return error_ == 0; // closed by the printer: it has read it all
             const Deadline slice =
-                acknowledgements_ ? std::min(deadline, printer_clock_ms() + kAcknowledgementPollMs) : deadline;
+                acknowledgements_ ? std::min(deadline, printer_now_ms() + kAcknowledgementPollMs) : deadline;
             if (!wait_for(socket_, false, slice, error_) && error_ != WSAETIMEDOUT) return false;
-            if (printer_clock_ms() >= deadline) {
+            if (printer_now_ms() >= deadline) {
                 error_ = WSAETIMEDOUT;
                 return false;
             }
@@ -287,13 +296,10 @@ private:
         }
     }
 
-    // The connection is gone: what the printer acknowledged on it counts, the rest waits
-    // for the channel to send it again.
+    // The connection is gone: what the printer acknowledged on it stays known for the
+    // channel, which sends the rest again on the next connection.
     void lose() {
-        const std::uint64_t acknowledged = acknowledged_here().value_or(0);
-        confirmed_ += acknowledged;
-        unacknowledged_at_loss_ += taken_here_ - acknowledged;
-        taken_here_ = 0;
+        acknowledged_at_loss_ = acknowledged_here().value_or(0);
         drop();
     }
 
@@ -305,23 +311,21 @@ private:
     PrinterAddress address_;
     SOCKET socket_;
     bool acknowledgements_ = false;
-    std::uint64_t taken_here_ = 0;             // on this connection
-    std::uint64_t confirmed_ = 0;              // on the connections before it
-    std::uint64_t unacknowledged_at_loss_ = 0; // by the connection lost last
+    std::uint64_t taken_here_ = 0; // since the connection was made
+    std::uint64_t acknowledged_at_loss_ = 0;
     int error_ = 0;
 };
 
 } // namespace
 
-PrinterOpening open_socket_printer(const PrinterAddress& address) {
+PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline) {
     PrinterOpening opening;
-    const Connection made = connect_printer(address, printer_clock_ms() + printer_connect_limit_ms());
+    const Connection made = connect_printer(address, deadline);
     if (made.socket == INVALID_SOCKET) {
         opening.status = made.status;
         opening.reason = made.error == WSAETIMEDOUT ? "no answer in time"
                                                     : system_error_text(static_cast<std::uint32_t>(made.error));
-        opening.hint = made.status == kNameNotFound ? "is the printer's host name right?"
-                                                    : "is the printer switched on, and at that address and port?";
+        opening.hint = made.status == kNameNotFound ? PrinterHint::check_host : PrinterHint::check_network;
         return opening;
     }
     opening.kind = std::make_unique<SocketPrinter>(address, made.socket);

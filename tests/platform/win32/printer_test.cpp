@@ -5,6 +5,9 @@
 #include "win32/printer.h"
 #include "win32/printer_kinds.h"
 
+#include "common/printer_address.h"
+#include "common/printer_kind.h"
+
 #include <platform/console.h>
 
 #include <gtest/gtest.h>
@@ -82,7 +85,7 @@ TEST(Win32Printer, WindowsErrorNumbersMapToStatusCodes) {
 
 constexpr Deadline kPatience = 5000;
 
-Deadline in_ms(Deadline milliseconds) { return printer_clock_ms() + milliseconds; }
+Deadline in_ms(Deadline milliseconds) { return printer_now_ms() + milliseconds; }
 
 // A TCP listener on the loopback address standing for a network printer.
 class Listener {
@@ -150,7 +153,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterGetsTheBytesAndTheEndWaitsForItsClose) {
         Listener printer(ipv6);
         std::future<std::string> received =
             std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
-        PrinterOpening opening = open_socket_printer(printer.address());
+        PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
         ASSERT_NE(opening.kind, nullptr) << opening.reason;
         EXPECT_FALSE(opening.kind->buffered());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U);
@@ -163,11 +166,11 @@ TEST(Win32PrinterKinds, ANetworkPrinterGetsTheBytesAndTheEndWaitsForItsClose) {
 TEST(Win32PrinterKinds, ANetworkPrinterThatClosesIsLostAndReopenConnectsAgain) {
     Listener printer(false);
     std::future<SOCKET> first = std::async(std::launch::async, [&printer] { return printer.accept_one(); });
-    PrinterOpening opening = open_socket_printer(printer.address());
+    PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     closesocket(first.get());
     const Deadline give_up = in_ms(kPatience);
-    while (!opening.kind->lost() && printer_clock_ms() < give_up) Sleep(10);
+    while (!opening.kind->lost() && printer_now_ms() < give_up) Sleep(10);
     EXPECT_TRUE(opening.kind->lost());
     EXPECT_EQ(opening.kind->confirmed(), std::nullopt); // Wine cannot tell what was acknowledged
     std::future<std::string> second =
@@ -183,13 +186,13 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatClosesIsLostAndReopenConnectsAgain) {
 TEST(Win32PrinterKinds, ANetworkPrinterThatStopsReadingRefusesByTheDeadline) {
     Listener printer(false);
     std::future<SOCKET> connection = std::async(std::launch::async, [&printer] { return printer.accept_one(); });
-    PrinterOpening opening = open_socket_printer(printer.address());
+    PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     const std::string lines(1 << 22, '.');
-    const Deadline start = printer_clock_ms();
+    const Deadline start = printer_now_ms();
     const std::size_t taken = opening.kind->send(lines.data(), lines.size(), in_ms(300));
     EXPECT_LT(taken, lines.size());
-    EXPECT_LT(printer_clock_ms() - start, kPatience);
+    EXPECT_LT(printer_now_ms() - start, kPatience);
     EXPECT_FALSE(opening.kind->finish(in_ms(300)));
     EXPECT_FALSE(opening.kind->reason().empty());
     closesocket(connection.get());
@@ -199,7 +202,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatRefusesTheConnection) {
     Listener printer(false);
     const PrinterAddress address = printer.address();
     printer.close();
-    const PrinterOpening opening = open_socket_printer(address);
+    const PrinterOpening opening = open_socket_printer(address, in_ms(kPatience));
     EXPECT_EQ(opening.kind, nullptr);
     EXPECT_EQ(opening.status, 152); // device not ready
     EXPECT_FALSE(opening.reason.empty());
@@ -212,14 +215,14 @@ TEST(Win32PrinterKinds, ANamedPipeThatStopsReadingRefusesByTheDeadline) {
     HANDLE reader =
         CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    PrinterOpening opening = open_device_printer(name, true);
+    PrinterOpening opening = open_device_printer(name, true, in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     EXPECT_FALSE(opening.kind->buffered());
     const std::string lines(1 << 16, '.');
-    const Deadline start = printer_clock_ms();
+    const Deadline start = printer_now_ms();
     const std::size_t taken = opening.kind->send(lines.data(), lines.size(), in_ms(300));
     EXPECT_LT(taken, lines.size());
-    EXPECT_LT(printer_clock_ms() - start, kPatience);
+    EXPECT_LT(printer_now_ms() - start, kPatience);
     EXPECT_FALSE(opening.kind->reason().empty());
     std::future<std::size_t> drained = std::async(std::launch::async, [reader] {
         std::size_t total = 0;
@@ -237,7 +240,7 @@ TEST(Win32PrinterKinds, AFileTakesTheBytesInOrder) {
     const support::TempDir dir("printer");
     const std::string path = dir.path("feed.txt");
     std::ofstream(path) << "old contents, emptied by the open";
-    PrinterOpening opening = open_device_printer(path, true);
+    PrinterOpening opening = open_device_printer(path, true, in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     EXPECT_TRUE(opening.kind->buffered());
     EXPECT_EQ(opening.kind->send("ab", 2, in_ms(kPatience)), 2U);
@@ -248,7 +251,8 @@ TEST(Win32PrinterKinds, AFileTakesTheBytesInOrder) {
 }
 
 TEST(Win32PrinterKinds, AMissingPrintQueue) {
-    const PrinterOpening opening = open_queue_printer(parse_printer_address("cups:zeltro-no-such-queue"));
+    const PrinterOpening opening =
+        open_queue_printer(parse_printer_address("printer:zeltro no such queue"), in_ms(kPatience));
     EXPECT_EQ(opening.kind, nullptr);
     EXPECT_EQ(opening.status, 2);
     EXPECT_EQ(opening.reason, "no such print queue");
