@@ -61,9 +61,11 @@ protected:
         for (const std::string& link : links_) unlink(link.c_str());
     }
 
-    // Runs the test build of zeltro.exe with the environment given, standard output and
-    // standard error into files.
-    void start(support::Terminal& term, const std::vector<std::string>& args, std::vector<std::string> env) {
+    // Runs the test build of zeltro.exe with the environment given, standard output into a
+    // file, and standard error too when `capture_errors` (Wine then draws its console
+    // elsewhere than on the terminal: the screen is not read in those runs).
+    void start(support::Terminal& term, const std::vector<std::string>& args, std::vector<std::string> env,
+               bool capture_errors = false) {
         std::vector<std::string> wine_args{ZELTRO_TEST_EXE};
         wine_args.insert(wine_args.end(), args.begin(), args.end());
         support::SpawnOptions options;
@@ -71,13 +73,14 @@ protected:
         options.args = wine_args;
         options.env = std::move(env);
         options.stdout_path = dir_.path("stdout");
-        options.stderr_path = dir_.path("stderr");
+        if (capture_errors) options.stderr_path = dir_.path("stderr");
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
     // Runs a counted feed to completion; true when it ended.
-    bool run_to_end(support::Terminal& term, const std::vector<std::string>& args, std::vector<std::string> env) {
-        start(term, args, std::move(env));
+    bool run_to_end(support::Terminal& term, const std::vector<std::string>& args, std::vector<std::string> env,
+                    bool capture_errors = false) {
+        start(term, args, std::move(env), capture_errors);
         return term.wait_for_exit(kWineWait);
     }
 
@@ -105,17 +108,17 @@ TEST_F(WinePrinters, ANetworkPrinterGetsExactlyTheLines) {
         std::future<std::string> received = print_one_connection(printer);
         support::Terminal term(25, 80);
         ASSERT_TRUE(run_to_end(term, {"3/C42"}, {"ZELTRO_PRN=" + printer.uri()})) << term.screen_text();
-        EXPECT_EQ(term.exit_code(), 0) << printer.uri() << "\n" << standard_error();
+        EXPECT_EQ(term.exit_code(), 0) << printer.uri() << "\n" << term.screen_text();
         EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
         EXPECT_EQ(received.get(), repeat("*\r\n", 3)) << printer.uri();
-        EXPECT_EQ(standard_error(), "");
     }
 }
 
 // A printer that stops reading: the line it does not take within the stall limit gives the
 // prompt; once it reads again, Retry goes on and every line arrives exactly once.
 TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnce) {
-    constexpr int kLines = 30000;
+    // More than the printer's small receive buffer and the system's send buffer hold.
+    constexpr int kLines = 8000;
     support::LoopbackListener printer(false, 4096);
     ASSERT_TRUE(printer.ok());
     support::Terminal term(25, 80);
@@ -123,14 +126,14 @@ TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnc
     ASSERT_TRUE(printer.accept(kWineWait));
     ASSERT_TRUE(term.wait_for_text(kPrompt, kWineWait)) << term.screen_text();
     std::future<std::string> received = std::async(std::launch::async, [&printer] {
-        std::string bytes = printer.read();
+        std::string bytes = printer.read(support::Millis(0), kWineWait);
         printer.close_connection();
         return bytes;
     });
     term.wait_for_quiet();
     term.send("r");
     ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
-    EXPECT_EQ(term.exit_code(), 0) << standard_error();
+    EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
     EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
     const std::string bytes = received.get();
     EXPECT_EQ(bytes.size(), 3U * kLines);
@@ -144,12 +147,11 @@ TEST_F(WinePrinters, ANetworkPrinterThatRefusesTheConnection) {
         uri = gone.uri();
     }
     support::Terminal term(25, 80);
-    ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=" + uri, "ZELTRO_TEST_CONNECT_MS=2000"})) << term.screen_text();
+    ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=" + uri, "ZELTRO_TEST_CONNECT_MS=2000"}, true));
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(standard_output(), report("Unknown Run-Time error : 152"));
     const std::string note = standard_error();
-    EXPECT_NE(note.find("cannot open the printer " + uri + ": "), std::string::npos) << note;
-    EXPECT_NE(note.find("ZELTRO_PRN"), std::string::npos) << note;
+    EXPECT_NE(note.find("cannot open the printer " + uri + " (from ZELTRO_PRN): "), std::string::npos) << note;
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
 }
 
@@ -180,7 +182,7 @@ TEST_F(WinePrinters, DeviceNamesReachWhatThePrefixLinksThemTo) {
     for (const Case& c : {Case{"COM1", "2/C65", "A"}, Case{"lpt2", "3/C66", "B"}}) {
         support::Terminal term(25, 80);
         ASSERT_TRUE(run_to_end(term, {c.args}, {std::string("ZELTRO_PRN=") + c.printer})) << term.screen_text();
-        EXPECT_EQ(term.exit_code(), 0) << c.printer << "\n" << standard_error();
+        EXPECT_EQ(term.exit_code(), 0) << c.printer << "\n" << term.screen_text();
         EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
     }
     EXPECT_EQ(support::read_file(file), repeat("A\r\n", 2));
@@ -193,7 +195,7 @@ TEST_F(WinePrinters, AWindowsFilePathIsCreatedOrEmptied) {
         support::Terminal term(25, 80);
         ASSERT_TRUE(run_to_end(term, {std::to_string(lines)}, {"ZELTRO_PRN=" + windows_path(file)}))
             << term.screen_text();
-        EXPECT_EQ(term.exit_code(), 0) << standard_error();
+        EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
         EXPECT_EQ(support::read_file(file), repeat(".\r\n", lines));
     }
 }
@@ -213,10 +215,12 @@ TEST_F(WinePrinters, ANamedPipeWhoseReaderStopsGivesThePromptAndAbortEnds) {
     ASSERT_TRUE(term.wait_for_text(kPrompt, kWineWait)) << term.screen_text();
     term.wait_for_quiet();
     term.send("a");
-    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    const bool ended = term.wait_for_exit(kWineWait);
+    std::fclose(std::fopen((taken + ".done").c_str(), "w")); // the reader may go
+    EXPECT_EQ(pclose(reader), 0);
+    ASSERT_TRUE(ended) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 1);
     EXPECT_TRUE(term.wait_for_text(kStopped, support::Millis(0))) << term.screen_text();
-    EXPECT_EQ(pclose(reader), 0);
     EXPECT_EQ(support::read_file(taken), repeat("C\r\n", 10));
 }
 
@@ -258,7 +262,7 @@ TEST_F(WineQueues, ACountedRunBecomesOneRawJob) {
     std::future<std::string> received = print_one_connection(printer);
     support::Terminal term(25, 80);
     ASSERT_TRUE(run_to_end(term, {"3/C42"}, {"ZELTRO_PRN=printer:Office", server_setting()})) << term.screen_text();
-    EXPECT_EQ(term.exit_code(), 0) << standard_error();
+    EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
     EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
     EXPECT_EQ(received.get(), repeat("*\r\n", 3));
 }
@@ -283,18 +287,20 @@ TEST_F(WineQueues, InteractiveLinesPrintAtOnceAndEscEnds) {
     EXPECT_EQ(received, repeat("A\r\n", 2));
     term.send("\x1b");
     ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
-    EXPECT_EQ(term.exit_code(), 0) << standard_error();
+    EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
 }
 
 TEST_F(WineQueues, AMissingQueueIsReportedWithTheQueuesThereAre) {
     support::LoopbackListener printer(false);
     add_queue("Office", printer);
     support::Terminal term(25, 80);
-    ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=printer:Nowhere", server_setting()})) << term.screen_text();
+    ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=printer:Nowhere", server_setting()}, true));
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(standard_output(), report("File not found"));
     const std::string note = standard_error();
-    EXPECT_NE(note.find("cannot open the printer printer:Nowhere: no such print queue"), std::string::npos) << note;
+    EXPECT_NE(note.find("cannot open the printer printer:Nowhere (from ZELTRO_PRN): no such print queue"),
+              std::string::npos)
+        << note;
     EXPECT_NE(note.find("printer:Office"), std::string::npos) << note;
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
 }

@@ -23,7 +23,9 @@ namespace {
 constexpr std::uint16_t kNameNotFound = 2;
 constexpr std::uint16_t kDeviceNotReady = 152;
 constexpr std::uint16_t kGeneralFailure = 162;
-constexpr int kSendBuffer = 16384;
+// Few bytes wait in the system: a printer that stops reading is noticed after a page or
+// two of lines, and one switched off loses no more than that.
+constexpr int kSendBuffer = 4096;
 constexpr int kDiscardSize = 4096;
 constexpr Deadline kAcknowledgementPollMs = 20;
 constexpr int kMillisecondsPerSecond = 1000;
@@ -128,8 +130,7 @@ SOCKET connect_address(const addrinfo& address, Deadline deadline, int& error) {
             return INVALID_SOCKET;
         }
     }
-    // Lines are small and each should reach the printer at once; few of them wait in the
-    // system, so a printer that stops reading is noticed after a few pages' worth.
+    // Lines are small and each should reach the printer at once.
     const BOOL on = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBuffer), sizeof kSendBuffer);

@@ -193,7 +193,24 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatStopsReadingRefusesByTheDeadline) {
     const std::size_t taken = opening.kind->send(lines.data(), lines.size(), in_ms(300));
     EXPECT_LT(taken, lines.size());
     EXPECT_LT(printer_now_ms() - start, kPatience);
+    EXPECT_FALSE(opening.kind->lost());
+    // Reading again, the printer takes the next bytes, and the end waits for its close.
+    std::future<std::string> rest =
+        std::async(std::launch::async, [&connection] { return read_until_end(connection.get()); });
+    EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U) << opening.kind->reason();
+    EXPECT_TRUE(opening.kind->finish(in_ms(kPatience))) << opening.kind->reason();
+    EXPECT_EQ(rest.get(), lines.substr(0, taken) + "*\r\n");
+}
+
+TEST(Win32PrinterKinds, TheEndOfANetworkPrinterThatNeverClosesIsNotConfirmed) {
+    Listener printer(false);
+    std::future<SOCKET> connection = std::async(std::launch::async, [&printer] { return printer.accept_one(); });
+    PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
+    ASSERT_NE(opening.kind, nullptr) << opening.reason;
+    EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U);
+    const Deadline start = printer_now_ms();
     EXPECT_FALSE(opening.kind->finish(in_ms(300)));
+    EXPECT_GE(printer_now_ms() - start, 250);
     EXPECT_FALSE(opening.kind->reason().empty());
     closesocket(connection.get());
 }

@@ -1,8 +1,8 @@
 // A Windows program standing for a printer on a named pipe:
 //   pipe_reader NAME BYTES OUT
 // makes \\.\pipe\NAME with a small buffer, waits for the writer, reads BYTES bytes into the
-// file OUT and then stops reading, as a printer that jammed, until the writer goes away or
-// a minute has passed.
+// file OUT and then stops reading, as a printer that jammed, until the file OUT.done
+// appears or a minute has passed.
 #include <windows.h>
 
 #include <algorithm>
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
         std::fwrite(received.data(), 1, received.size(), out);
         std::fclose(out);
     }
-    // Jammed: nothing more is read. The writer's end going away ends the wait.
-    for (DWORD waited = 0; waited < kGiveUpMs; waited += kPollMs) {
-        DWORD available = 0;
-        if (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) == 0) break;
+    // Jammed: nothing more is read until the test says so.
+    const std::string done = std::string(argv[3]) + ".done";
+    for (DWORD waited = 0; waited < kGiveUpMs && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += kPollMs) {
         Sleep(kPollMs);
     }
     CloseHandle(pipe);
