@@ -117,22 +117,24 @@ TEST_F(WinePrinters, ANetworkPrinterGetsExactlyTheLines) {
 // A printer that stops reading: the line it does not take within the stall limit gives the
 // prompt; once it reads again, Retry goes on and every line arrives exactly once.
 TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnce) {
-    // More than the printer's small receive buffer and the system's send buffer hold.
+    // More than the printer's small receive buffer and the system's send buffer hold. Each
+    // line costs Wine two socket calls, slow on a busy machine: the waits are generous.
     constexpr int kLines = 8000;
+    const support::Millis kSlowWait{120000};
     support::LoopbackListener printer(false, 4096);
     ASSERT_TRUE(printer.ok());
     support::Terminal term(25, 80);
     start(term, {std::to_string(kLines) + "/C66"}, {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=500"});
     ASSERT_TRUE(printer.accept(kWineWait));
-    ASSERT_TRUE(term.wait_for_text(kPrompt, kWineWait)) << term.screen_text();
-    std::future<std::string> received = std::async(std::launch::async, [&printer] {
-        std::string bytes = printer.read(support::Millis(0), kWineWait);
+    ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
+    std::future<std::string> received = std::async(std::launch::async, [&printer, kSlowWait] {
+        std::string bytes = printer.read(support::Millis(0), kSlowWait);
         printer.close_connection();
         return bytes;
     });
     term.wait_for_quiet();
     term.send("r");
-    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    ASSERT_TRUE(term.wait_for_exit(kSlowWait)) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
     EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
     const std::string bytes = received.get();
