@@ -550,9 +550,10 @@ std::uint8_t SUBDIR(TextView directory, TextView list_file) {
 
 // ====================================================== drive form and native paths ====
 
-ShortString NATIVE_PATH(TextView path) {
+ShortString NATIVE_PATH(std::string_view path) {
     std::string native;
-    return platform::NATIVE_PATH(path.view(), native) ? ShortString(native) : ShortString();
+    if (path.size() > ShortString::kMaxLength || !platform::NATIVE_PATH(path, native)) return {};
+    return ShortString(native);
 }
 
 ShortString DRIVE_PATH(std::string_view native) {
@@ -562,6 +563,12 @@ ShortString DRIVE_PATH(std::string_view native) {
 }
 
 SubdirRecords::SubdirRecords(TextView list_file) {
+    // Only a file: opening a FIFO would wait for a writer, a device such as /dev/zero would
+    // read as names without end, and a directory reads as nothing at all.
+    std::uint32_t attributes = 0;
+    if (!platform::PATH_ATTRIBUTES(list_file.view(), attributes) ||
+        (attributes & (platform::kAttrDirectory | platform::kAttrSystem)) != 0)
+        return;
     std::string native;
     if (platform::NATIVE_PATH(list_file.view(), native) && !native.empty()) file_ = std::fopen(native.c_str(), "rb");
 }

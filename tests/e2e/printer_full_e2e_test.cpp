@@ -137,4 +137,23 @@ TEST_F(PrinterFull, BytesTheFileCannotTakeAtTheEndGiveTheReportAnd217) {
     EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
 
+// In interactive mode the cursor waits after the counter; a close that fails still starts
+// the report on a line of its own, and standard error says which printer and why.
+TEST_F(PrinterFull, InteractiveRunWhoseCloseFailsReportsOnALineOfItsOwn) {
+    support::Terminal term(25, 80);
+    start(term, {"/I/C65"}, 0);
+    ASSERT_TRUE(term.wait_for_text(kCounter + "0")) << term.screen_text();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text(kCounter + "1")) << term.screen_text(); // in the buffer, not in the file yet
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(term.row(4), kCounter + "1");
+    EXPECT_EQ(term.row(5).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
+    EXPECT_EQ(term.row(6), "Disk Full");
+    EXPECT_EQ(term.row(9) + term.row(10),
+              "zeltro: not every line fed reached the printer " + printer_ + ": File too large");
+    EXPECT_EQ(support::read_file(printer_), "");
+}
+
 } // namespace

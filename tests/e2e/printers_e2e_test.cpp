@@ -60,27 +60,53 @@ std::string report(const std::string& message) { return kReportStart + message +
 
 // ---- the default devices -----------------------------------------------------------
 
+// What stands at a default device's place in the test folder: nothing, a file (a printer
+// that takes lines), or a FIFO that no program reads, which refuses to open with ENXIO as a
+// parallel port with no printer behind it does.
+enum class Device { none, printer, no_printer };
+
 struct DefaultCase {
     const char* what;
-    bool lp0, usb_lp0; // which devices exist (as files here)
+    Device lp0, usb_lp0;
     int exit_code;
-    const char* fed; // the device that gets the lines
+    const char* fed;  // the device that gets the lines
+    const char* note; // otherwise: the note after "cannot open the printer: ", with DIR for the folder
 };
 
+std::string with_folder(std::string text, const std::string& dir) {
+    for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at + dir.size()))
+        text.replace(at, 3, dir);
+    return text;
+}
+
 TEST_F(PrinterE2E, DefaultDevicesAreTriedInOrder) {
+    const std::string choose = ", or set ZELTRO_PRN to choose the printer (a device or file path, "
+                               "socket://HOST[:PORT], cups:QUEUE)\n";
+    const std::string no_reader = "no program reads it (No such device or address)";
     const DefaultCase cases[] = {
-        {"parallel and USB", true, true, 0, "/lp0"},
-        {"USB only", false, true, 0, "/usb/lp0"},
-        {"parallel only", true, false, 0, "/lp0"},
-        {"none", false, false, 217, nullptr},
+        {"parallel and USB", Device::printer, Device::printer, 0, "/lp0", nullptr},
+        {"USB only", Device::none, Device::printer, 0, "/usb/lp0", nullptr},
+        {"parallel only", Device::printer, Device::none, 0, "/lp0", nullptr},
+        {"parallel port without a printer, and USB", Device::no_printer, Device::printer, 0, "/usb/lp0", nullptr},
+        {"none", Device::none, Device::none, 217, nullptr,
+         "DIR/lp0: does not exist, DIR/usb/lp0: does not exist; connect a printer"},
+        {"parallel port without a printer only", Device::no_printer, Device::none, 217, nullptr,
+         "DIR/lp0: no program reads it (No such device or address), DIR/usb/lp0: does not exist; start the "
+         "program that reads it"},
+        {"neither has a printer", Device::no_printer, Device::no_printer, 217, nullptr,
+         "DIR/lp0: no program reads it (No such device or address), DIR/usb/lp0: no program reads it (No such "
+         "device or address); start the program that reads it"},
     };
     for (const DefaultCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = scratch("devices");
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/usb").c_str(), 0700), 0);
-        for (auto [exists, name] : {std::pair{c.lp0, "/lp0"}, std::pair{c.usb_lp0, "/usb/lp0"}}) {
-            if (exists) close(open((dir + name).c_str(), O_WRONLY | O_CREAT, 0600));
+        for (auto [device, name] : {std::pair{c.lp0, "/lp0"}, std::pair{c.usb_lp0, "/usb/lp0"}}) {
+            if (device == Device::printer) close(open((dir + name).c_str(), O_WRONLY | O_CREAT, 0600));
+            if (device == Device::no_printer) {
+                ASSERT_EQ(mkfifo((dir + name).c_str(), 0600), 0);
+            }
         }
         support::Terminal term(25, 80);
         start(term, ZELTRO_TEST_PRINTERS_BINARY, {"2/C65"}, {"ZELTRO_TEST_DEVICES=" + dir}, {"ZELTRO_PRN"});
@@ -91,13 +117,51 @@ TEST_F(PrinterE2E, DefaultDevicesAreTriedInOrder) {
             EXPECT_EQ(standard_output(), "");
             continue;
         }
-        // The report is unchanged; the note names both devices, what each gave, the hint and
-        // the variable.
-        EXPECT_EQ(standard_output(), report("File not found"));
-        EXPECT_EQ(standard_error(), "zeltro: cannot open the printer: " + dir + "/lp0: does not exist, " + dir +
-                                        "/usb/lp0: does not exist; connect a printer, or set ZELTRO_PRN to choose the"
-                                        " printer (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n");
+        // The report is that of the first device there is; the note says what each device
+        // gave, one hint, and the variable.
+        EXPECT_EQ(standard_output(),
+                  report(c.lp0 == Device::no_printer ? "Unknown Run-Time error : 152" : "File not found"));
+        EXPECT_EQ(standard_error(), "zeltro: cannot open the printer: " + with_folder(c.note, dir) + choose);
     }
+}
+
+// A ZELTRO_PRN of blanks only names no printer: the default devices are used, and no file
+// named by the blanks is made.
+TEST_F(PrinterE2E, BlankPrinterVariableCountsAsUnset) {
+    const std::string dir = scratch("devices");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    close(open((dir + "/lp0").c_str(), O_WRONLY | O_CREAT, 0600));
+    const std::string cwd = scratch("cwd");
+    ASSERT_EQ(mkdir(cwd.c_str(), 0700), 0);
+    for (const char* blanks : {" ", "  \t "}) {
+        SCOPED_TRACE(std::string("\"") + blanks + "\"");
+        support::Terminal term(25, 80);
+        support::SpawnOptions options;
+        options.program = ZELTRO_TEST_PRINTERS_BINARY;
+        options.args = {"1/C66"};
+        options.env = {std::string("ZELTRO_PRN=") + blanks, "ZELTRO_TEST_DEVICES=" + dir};
+        options.cwd = cwd;
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 0);
+        EXPECT_EQ(support::read_file(dir + "/lp0"), "B\r\n");
+        EXPECT_EQ(access((cwd + "/" + blanks).c_str(), F_OK), -1);
+        truncate((dir + "/lp0").c_str(), 0);
+    }
+}
+
+// A printer name carrying terminal commands (CSI as a C1 byte and in UTF-8, ESC, BEL) is
+// shown with '?' for each control character in the note.
+TEST_F(PrinterE2E, ControlBytesInThePrinterNameAreNotPassedToTheTerminal) {
+    const std::string name = "/nonexistent/\x9b"
+                             "2J\xc2\x9b"
+                             "31m\x1b]0;x\x07";
+    support::Terminal term(25, 80);
+    start(term, ZELTRO_BINARY, {"1"}, {"ZELTRO_PRN=" + name});
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(standard_error(), "zeltro: cannot open the printer /nonexistent/?2J?31m?]0;x? (from ZELTRO_PRN): does "
+                                "not exist; check the path\n");
 }
 
 // ---- network printers --------------------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include <nuvel32/paths.h>
 
+#include <sys/stat.h>
+
 #include "fs_fixture.h"
 
 using nuvel32::DRIVE_PATH;
@@ -29,6 +31,11 @@ TEST(NativePaths, DriveFormToNative) {
         EXPECT_EQ(NATIVE_PATH(c.drive), c.native) << c.drive;
     }
     EXPECT_EQ(NATIVE_PATH(std::string("C:\\a\0b", 6)), ""); // a code-0 byte names nothing
+    // A path of 255 characters converts; a longer one names nothing rather than its cut form.
+    const std::string longest = "C:\\" + std::string(252, 'x');
+    EXPECT_EQ(NATIVE_PATH(longest), "/" + std::string(252, 'x'));
+    EXPECT_EQ(NATIVE_PATH(longest + "y"), "");
+    EXPECT_EQ(NATIVE_PATH(std::string(300, 'x')), "");
 }
 
 TEST(NativePaths, NativeToDriveForm) {
@@ -84,6 +91,18 @@ TEST_F(SubdirList, MissingOrEmptyListHasNoNames) {
     SubdirRecords empty(win("list.dat"));
     EXPECT_TRUE(empty.is_open());
     EXPECT_TRUE(empty.begin() == empty.end());
+}
+
+// Only a file is read as a list: a FIFO (which would wait for a writer), a device that
+// reads without end, and a directory all read as no names, at once.
+TEST_F(SubdirList, WhatIsNotAFileHasNoNamesAndNeverBlocks) {
+    make_dirs("folder");
+    ASSERT_EQ(mkfifo(native("fifo").c_str(), 0600), 0);
+    for (const std::string& list : {win("folder"), win("fifo"), std::string("C:\\dev\\zero")}) {
+        SubdirRecords records(list);
+        EXPECT_FALSE(records.is_open()) << list;
+        EXPECT_TRUE(records.begin() == records.end()) << list;
+    }
 }
 
 } // namespace

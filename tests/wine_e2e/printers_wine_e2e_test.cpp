@@ -50,7 +50,7 @@ std::future<std::string> print_one_connection(support::LoopbackListener& printer
     return std::async(std::launch::async, [&printer] {
         if (!printer.accept(support::Millis(20000))) return std::string("(no connection)");
         std::string received = printer.read();
-        printer.close_connection();
+        printer.close();
         return received;
     });
 }
@@ -129,7 +129,7 @@ TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnc
     ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
     std::future<std::string> received = std::async(std::launch::async, [&printer, kSlowWait] {
         std::string bytes = printer.read(support::Millis(0), kSlowWait);
-        printer.close_connection();
+        printer.close();
         return bytes;
     });
     term.wait_for_quiet();
@@ -284,7 +284,7 @@ TEST_F(WineQueues, InteractiveLinesPrintAtOnceAndEscEnds) {
         ASSERT_TRUE(term.wait_for_text("Righe avanzate: " + std::to_string(line))) << term.screen_text();
         ASSERT_TRUE(printer.accept(support::Millis(20000))) << "line " << line << " did not print";
         received += printer.read();
-        printer.close_connection();
+        printer.close();
     }
     EXPECT_EQ(received, repeat("A\r\n", 2));
     term.send("\x1b");

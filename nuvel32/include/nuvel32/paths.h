@@ -120,8 +120,9 @@ NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 
 // The native path of a path in the drive form: on Linux C:\home\ann\x.txt is
 // /home/ann/x.txt, C:x.txt is x.txt, C: alone is ".", backslashes become slashes. Empty for
-// another drive, a network path or a path holding a code-0 byte.
-[[nodiscard]] NUVEL32_API ShortString NATIVE_PATH(TextView path);
+// another drive, a network path, a path holding a code-0 byte, or a path longer than 255
+// characters (the whole path is looked at, never cut: a cut one would name another file).
+[[nodiscard]] NUVEL32_API ShortString NATIVE_PATH(std::string_view path);
 // The drive form of a native path: on Linux /home/ann is C:\home\ann and a relative path
 // stays relative, with backslashes. Empty when the path has none: it holds a backslash or a
 // code-0 byte, or its drive form would be longer than 255 characters (native paths can be
@@ -132,7 +133,8 @@ NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 
 // The directory names in a list file that SUBDIR wrote, in order:
 //   for (const ShortString& dir : SubdirRecords("C:\\tmp\\dirs.dat")) use(dir);
-// A file that cannot be opened reads as no names (is_open() tells). Holds the open file
+// Only a file is read: a directory, device, FIFO or socket, like a file that cannot be
+// opened, reads as no names and is not opened (is_open() tells). Holds the open file
 // until destroyed and takes no other memory; begin() starts again from the first name.
 class NUVEL32_API SubdirRecords {
 public:

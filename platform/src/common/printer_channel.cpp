@@ -80,6 +80,7 @@ struct Channel {
 };
 
 Channel g_channel;
+std::string g_close_reason;
 // The file's buffer and the kind as a signal handler sees them.
 PrinterBuffer g_buffer;
 PrinterKind* volatile g_signal_kind = nullptr;
@@ -276,6 +277,7 @@ std::uint16_t printer_channel_close() {
         delivered = deliver_resend();
     }
     const bool confirmed = c.kind->finish(stall_deadline());
+    g_close_reason = delivered && confirmed ? std::string() : c.kind->reason();
     g_signal_kind = nullptr;
     c.kind.reset();
     g_buffer.count = 0;
@@ -290,6 +292,13 @@ void printer_channel_flush_from_signal() {
     const std::size_t count = std::min(static_cast<std::size_t>(g_buffer.count), PrinterBuffer::kSize);
     g_buffer.count = 0;
     kind->hand_over_from_signal(g_buffer.bytes, count);
+}
+
+std::string printer_channel_close_reason() { return g_close_reason; }
+
+std::string printer_close_note(std::string_view printer, std::string_view reason) {
+    return "zeltro: not every line fed reached the printer " + printable_for_terminal(printer) + ": " +
+           printable_for_terminal(reason) + "\n";
 }
 
 std::string_view printer_hint_text(PrinterHint hint) {

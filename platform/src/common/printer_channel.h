@@ -46,6 +46,12 @@ void printer_settle();
 // A line that was refused and never fed again is not completed: it was never counted.
 std::uint16_t printer_channel_close();
 
+// After printer_channel_close failed: the printer's reason in words.
+std::string printer_channel_close_reason();
+
+// The one line for standard error when the close failed: the printer and the reason.
+std::string printer_close_note(std::string_view printer, std::string_view reason);
+
 // The buffered bytes to the printer, from a signal handler (async-signal-safe as far as the
 // kind's own hand-over is).
 void printer_channel_flush_from_signal();

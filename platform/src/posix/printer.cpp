@@ -54,6 +54,8 @@ constexpr std::uint16_t kOtherOpenError = kAccessDenied;
 std::vector<PrinterTried> g_tried;
 PrinterHint g_hint = PrinterHint::check_printer;
 bool g_named = false;
+// The printer the channel is open on.
+std::string g_printer;
 
 PrinterLimits limits() { return {printer_stall_limit_ms(), printer_connect_limit_ms()}; }
 
@@ -79,6 +81,7 @@ void start(std::unique_ptr<PrinterKind> kind) {
 // Starts the channel on the printer opened, or keeps what went wrong for the note.
 std::uint16_t take(const std::string& name, PrinterOpening opening) {
     if (opening.kind) {
+        g_printer = name;
         start(std::move(opening.kind));
         return 0;
     }
@@ -140,6 +143,7 @@ std::uint16_t open_default() {
     for (const char* path : default_printer_paths()) {
         PrinterOpening opening = open_device_printer(path, false, connect_deadline());
         if (opening.kind) {
+            g_printer = path;
             start(std::move(opening.kind));
             return 0;
         }
@@ -185,6 +189,8 @@ std::uint16_t printer_open_prn() {
 }
 
 std::string printer_failure_note() { return printer_failure_note(g_tried, g_hint, g_named); }
+
+std::string printer_close_note() { return printer_close_note(g_printer, printer_channel_close_reason()); }
 
 std::uint16_t status_of_open_error(int error) {
     for (const ErrorStatus& row : kOpenErrors) {

@@ -18,6 +18,9 @@ std::uint16_t printer_open_prn();
 // what it gave, a hint that fits, and the variable that chooses the printer.
 std::string printer_failure_note();
 
+// After printer_close failed: one line for standard error naming the printer and the reason.
+std::string printer_close_note();
+
 // Opens LST for writing on `path`. `create` allows creating (or truncating) a path that is
 // not a device; the default device is opened without it. Returns the I/O status code of the
 // failure, or 0. A FIFO with no reader is waited for briefly, then counts as a device that is

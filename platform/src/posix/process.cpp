@@ -38,7 +38,10 @@ void END_PROCESS(std::uint8_t code) {
     set_io_status(0);
     const std::uint16_t status = printer_close();
     if (status != 0) {
-        fail_with_report(status);
+        // The report starts on a line of its own, as every message does: the interactive
+        // counter leaves the cursor after its digits.
+        if (terminal::is_open() && CURSOR_COLUMN() != 1) CONSOLE_LINE_END();
+        fail_with_report(status, printer_close_note());
     }
     terminal::restore();
     std::exit(code);

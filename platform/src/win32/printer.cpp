@@ -31,6 +31,8 @@ std::vector<PrinterTried> g_tried;
 PrinterHint g_hint = PrinterHint::check_printer;
 bool g_named = false;
 bool g_list_queues = false;
+// The printer the channel has, for the note when its close fails.
+std::string g_printer;
 
 // The console's control handler runs on a thread of its own: the channel is used under
 // this lock, which the handler keeps while the process ends.
@@ -69,6 +71,7 @@ void install_hooks() {
 // Starts the channel on the printer opened, or keeps what went wrong for the note.
 std::uint16_t take(const std::string& name, PrinterOpening opening) {
     if (opening.kind) {
+        g_printer = name;
         {
             Locked lock;
             printer_channel_start(std::move(opening.kind), limits());
@@ -115,6 +118,8 @@ std::string printer_failure_note() {
         g_list_queues ? print_queue_names(kQueuesShown) : std::vector<std::string>();
     return printer_failure_note(g_tried, g_hint, g_named, queues);
 }
+
+std::string printer_close_note() { return printer_close_note(g_printer, printer_channel_close_reason()); }
 
 std::uint16_t printer_open(const char* name) {
     printer_close();

@@ -18,6 +18,9 @@ std::uint16_t printer_open_prn();
 // reason, a hint, the variable that chooses the printer and the system's print queues.
 std::string printer_failure_note();
 
+// After printer_close failed: one line for standard error naming the printer and the reason.
+std::string printer_close_note();
+
 // Opens LST for writing on `name` (a device name or a file, made or emptied). Returns the
 // I/O status code of the failure, or 0.
 std::uint16_t printer_open(const char* name);

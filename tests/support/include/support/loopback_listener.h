@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace support {
 
@@ -66,6 +68,7 @@ public:
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
         connection_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        ended_ = false;
         return connection_ >= 0;
     }
 
@@ -90,8 +93,42 @@ public:
         return received;
     }
 
-    // Closes the connection in order, as a printer that has read everything.
-    void close_connection() { drop(); }
+    // Reads at most `count` bytes, waiting at most `limit` in all; fewer when the other side
+    // closed the connection (then ended() is true) or the time ran out.
+    std::string read_up_to(std::size_t count, std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+        std::string received;
+        const auto give_up = std::chrono::steady_clock::now() + limit;
+        char buffer[65536];
+        while (connection_ >= 0 && received.size() < count && std::chrono::steady_clock::now() < give_up) {
+            pollfd p{connection_, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+            if (::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) break;
+            const ssize_t n = ::read(connection_, buffer, std::min(sizeof buffer, count - received.size()));
+            if (n <= 0) {
+                ended_ = true;
+                break;
+            }
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return received;
+    }
+    bool ended() const { return ended_; }
+
+    // Sends bytes to the other side, as a printer's status report.
+    bool write(std::string_view bytes) {
+        return connection_ >= 0 &&
+               ::write(connection_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // Bytes that arrived (and were acknowledged) but have not been read.
+    int unread() const {
+        int count = 0;
+        return connection_ >= 0 && ::ioctl(connection_, FIONREAD, &count) == 0 ? count : 0;
+    }
+
+    // Closes the connection the ordinary way.
+    void close() { drop(); }
 
     // Closes the connection with a reset, as a printer that was switched off.
     void reset() {
@@ -109,6 +146,7 @@ private:
 
     int fd_ = -1;
     int connection_ = -1;
+    bool ended_ = false;
     int port_ = 0;
     std::string uri_;
 };

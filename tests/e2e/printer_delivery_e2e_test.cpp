@@ -1,0 +1,324 @@
+// Network printers that close, reset or talk back, played by loopback listeners: whatever
+// they do, either every line the command counted reaches the printer exactly once, or the
+// command does not report success. What a printer acknowledged and then threw away itself
+// (bytes in its receive queue when it closes) is the one loss no sender can know of; the
+// listeners measure it, and the tests allow exactly that much.
+#include <gtest/gtest.h>
+
+#include <support/loopback_listener.h>
+#include <support/temp_dir.h>
+#include <support/terminal.h>
+
+#include "../command/expected_texts.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using expected::repeat;
+const std::string kPrompt = "Annulla, Riprova  [A,R]";
+const std::string kCounter = "Righe avanzate: ";
+constexpr int kSmallReceiveBuffer = 4096;
+
+// How the printer treats one connection.
+struct Behaviour {
+    enum Kind { read_all, close_at_once, read_then_close, read_then_reset } kind = read_all;
+    std::string says_first;           // bytes the printer sends on connect (a status report)
+    std::size_t reads_first = 0;      // read_then_*: bytes read before the close or reset
+    std::chrono::milliseconds busy{}; // read_then_reset: time it then reads nothing
+    std::size_t chunk = 65536;        // read_all: bytes per read
+    std::chrono::milliseconds pace{}; // read_all: pause after each read
+};
+
+Behaviour reads_all(std::string says_first = {}, std::size_t chunk = 65536,
+                    std::chrono::milliseconds pace = std::chrono::milliseconds(0)) {
+    Behaviour b;
+    b.says_first = std::move(says_first);
+    b.chunk = chunk;
+    b.pace = pace;
+    return b;
+}
+
+Behaviour closes_at_once() {
+    Behaviour b;
+    b.kind = Behaviour::close_at_once;
+    return b;
+}
+
+Behaviour reads_then(Behaviour::Kind kind, std::size_t bytes,
+                     std::chrono::milliseconds busy = std::chrono::milliseconds(0)) {
+    Behaviour b;
+    b.kind = kind;
+    b.reads_first = bytes;
+    b.busy = busy;
+    return b;
+}
+
+// What the printer got on one connection, and what it had acknowledged but not read when
+// it closed (lost by the printer itself).
+struct Seen {
+    std::string received;
+    int unread_at_close = 0;
+};
+
+// A printer on a loopback port that treats its connections as planned, the last behaviour
+// for any further ones, until stopped.
+class PlayedPrinter {
+public:
+    explicit PlayedPrinter(std::vector<Behaviour> plan, int receive_buffer = 0)
+        : listener_(false, receive_buffer), plan_(std::move(plan)) {
+        worker_ = std::async(std::launch::async, [this] { return serve(); });
+    }
+    ~PlayedPrinter() { stop(); }
+    PlayedPrinter(const PlayedPrinter&) = delete;
+    PlayedPrinter& operator=(const PlayedPrinter&) = delete;
+
+    bool ok() const { return listener_.ok(); }
+    const std::string& uri() const { return listener_.uri(); }
+    // The connections seen, once the printer is stopped.
+    std::vector<Seen> stop() {
+        stop_ = true;
+        if (worker_.valid()) seen_ = worker_.get();
+        return seen_;
+    }
+    int connections() const { return accepted_; }
+
+private:
+    std::vector<Seen> serve() {
+        std::vector<Seen> seen;
+        while (!stop_) {
+            if (!listener_.accept(100ms)) continue;
+            ++accepted_;
+            const Behaviour& b = plan_[std::min(seen.size(), plan_.size() - 1)];
+            Seen s;
+            if (!b.says_first.empty()) listener_.write(b.says_first);
+            switch (b.kind) {
+            case Behaviour::close_at_once:
+                listener_.close();
+                break;
+            case Behaviour::read_then_close:
+                s.received = listener_.read_up_to(b.reads_first);
+                s.unread_at_close = listener_.unread();
+                listener_.close();
+                break;
+            case Behaviour::read_then_reset:
+                s.received = listener_.read_up_to(b.reads_first);
+                std::this_thread::sleep_for(b.busy);
+                s.unread_at_close = listener_.unread();
+                listener_.reset();
+                break;
+            case Behaviour::read_all:
+                while (!listener_.ended()) {
+                    const std::string got = listener_.read_up_to(b.chunk, 200ms);
+                    s.received += got;
+                    if (got.empty() && stop_) break;
+                    if (b.pace.count() > 0) std::this_thread::sleep_for(b.pace);
+                }
+                listener_.close();
+                break;
+            }
+            seen.push_back(s);
+        }
+        return seen;
+    }
+
+    support::LoopbackListener listener_;
+    std::vector<Behaviour> plan_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::future<std::vector<Seen>> worker_;
+    std::vector<Seen> seen_;
+};
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class PrinterDelivery : public ::testing::Test {
+protected:
+    // Runs zeltro_test_printers on the printer, answering every prompt with R, until it ends.
+    // Returns the number of prompts answered.
+    int run_retrying(support::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
+                     int stall_ms) {
+        support::SpawnOptions options;
+        options.program = ZELTRO_TEST_PRINTERS_BINARY;
+        options.args = args;
+        options.env = {"ZELTRO_PRN=" + printer, "ZELTRO_TEST_STALL_MS=" + std::to_string(stall_ms),
+                       "ZELTRO_TEST_CONNECT_MS=2000"};
+        options.stderr_path = dir_.path("stderr");
+        EXPECT_TRUE(term.spawn(options)) << term.error();
+        int answered = 0;
+        while (!term.exited()) {
+            const bool prompted = term.wait_until(
+                [&] { return term.exited() || count_of(term.output(), kPrompt) > static_cast<std::size_t>(answered); },
+                60s);
+            if (!prompted) break;
+            if (count_of(term.output(), kPrompt) > static_cast<std::size_t>(answered)) {
+                ++answered;
+                term.send("r");
+            }
+        }
+        EXPECT_TRUE(term.wait_for_exit()) << term.screen_text();
+        return answered;
+    }
+
+    // The lines fed against the lines the printer received, for the record.
+    static void record(const char* what, std::size_t counted, const std::vector<Seen>& seen, int exit_code) {
+        std::size_t received = 0;
+        std::size_t lost_by_printer = 0;
+        for (const Seen& s : seen) {
+            received += s.received.size();
+            lost_by_printer += static_cast<std::size_t>(s.unread_at_close);
+        }
+        std::cout << "[ figures  ] " << what << ": counted " << counted << " lines, received " << received / 3
+                  << " lines (" << received << " bytes), acknowledged and dropped by the printer " << lost_by_printer
+                  << " bytes, exit code " << exit_code << "\n";
+    }
+
+    // Every counted byte arrived, in order, on one connection after the other. Where a
+    // connection ended, the next one resumes where the printer's acknowledgements ended:
+    // right after what it had read and what it had acknowledged and dropped unread when it
+    // closed (give or take `slack` bytes that arrived between that count and its close), or
+    // up to a receive queue earlier when it had taken bytes it never acknowledged before
+    // resetting. Those two stretches are the ones no sender can know of.
+    static void expect_every_line(const std::string& expected, const std::vector<Seen>& seen, std::size_t slack) {
+        constexpr std::size_t kUnacknowledged = 2 * kSmallReceiveBuffer;
+        ASSERT_FALSE(seen.empty());
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const std::string& got = seen[i].received;
+            ASSERT_LE(at + got.size(), expected.size()) << "more bytes than lines counted";
+            ASSERT_EQ(expected.compare(at, got.size(), got), 0) << "the stream breaks at " << at;
+            at += got.size();
+            if (i + 1 == seen.size()) break;
+            const std::string& next = seen[i + 1].received;
+            const std::size_t dropped = static_cast<std::size_t>(seen[i].unread_at_close);
+            const std::size_t earliest = at + dropped > kUnacknowledged ? at + dropped - kUnacknowledged : 0;
+            const std::size_t latest = at + dropped + slack;
+            // The last connection ends with the stream; another resumes where it first fits.
+            std::size_t resume =
+                i + 2 == seen.size() ? expected.size() - std::min(next.size(), expected.size()) : earliest;
+            while (i + 2 < seen.size() && resume <= latest && expected.compare(resume, next.size(), next) != 0)
+                ++resume;
+            EXPECT_GE(resume, earliest) << "connection " << i + 2 << " sends again what the printer had";
+            EXPECT_LE(resume, latest) << "connection " << i + 2 << " leaves out bytes the printer never had";
+            std::cout << "[ figures  ] connection " << i + 2 << " resumes "
+                      << static_cast<long>(resume) - static_cast<long>(at + dropped)
+                      << " bytes from where the printer's acknowledgements ended\n";
+            at = resume;
+        }
+        EXPECT_EQ(at, expected.size()) << "bytes missing";
+    }
+
+    support::TempDir dir_{"printer_delivery_e2e"};
+};
+
+// The printer closes its side as soon as it accepts; the next connection takes everything.
+// The line fed on the closed connection is refused (the prompt), Retry connects again, and
+// the counter equals the lines printed.
+TEST_F(PrinterDelivery, PrinterThatClosedRefusesTheNextLineAndRetryConnectsAgain) {
+    PlayedPrinter printer(std::vector<Behaviour>{closes_at_once(), reads_all()});
+    ASSERT_TRUE(printer.ok());
+    support::Terminal term(25, 80);
+    support::SpawnOptions options;
+    options.program = ZELTRO_TEST_PRINTERS_BINARY;
+    options.args = {"/I/C65"};
+    options.env = {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000", "ZELTRO_TEST_CONNECT_MS=2000"};
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_text(kCounter + "0"));
+    ASSERT_TRUE(term.wait_until([&] { return printer.connections() == 1; }));
+    std::this_thread::sleep_for(100ms); // the printer's close reaches the command
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
+    term.send("r");
+    ASSERT_TRUE(term.wait_until([&] { return count_of(term.output(), kCounter) == 2; })) << term.screen_text();
+    for (int line = 1; line <= 3; ++line) {
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text(kCounter + std::to_string(line))) << term.screen_text();
+    }
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    const std::vector<Seen> seen = printer.stop();
+    record("printer closes at once, /I, 3 lines", 3, seen, term.exit_code());
+    EXPECT_EQ(term.exit_code(), 0);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].received, "");
+    EXPECT_EQ(seen[1].received, repeat("A\r\n", 3));
+}
+
+struct DeliveryCase {
+    const char* what;
+    std::vector<Behaviour> plan;
+    int receive_buffer;
+    int lines;
+    int stall_ms;
+    std::size_t slack; // bytes that may arrive between the printer's count and its close
+};
+
+// Counted runs against printers that talk, close or reset in the middle; R at every prompt.
+TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
+    const DeliveryCase cases[] = {
+        {"status byte on connect, slow reader", {reads_all("\x10", 256, 10ms)}, kSmallReceiveBuffer, 6000, 5000, 0},
+        {"closes after 3000 bytes",
+         {reads_then(Behaviour::read_then_close, 3000), reads_all()},
+         kSmallReceiveBuffer,
+         5000,
+         2000,
+         48},
+        {"closes after 3000 bytes, large receive queue",
+         {reads_then(Behaviour::read_then_close, 3000), reads_all()},
+         0,
+         5000,
+         2000,
+         48},
+        {"busy, then reset (switched off)",
+         {reads_then(Behaviour::read_then_reset, 3000, 1500ms), reads_all()},
+         kSmallReceiveBuffer,
+         20000,
+         300,
+         0},
+    };
+    for (const DeliveryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedPrinter printer(c.plan, c.receive_buffer);
+        ASSERT_TRUE(printer.ok());
+        support::Terminal term(25, 80);
+        const int prompts = run_retrying(term, {std::to_string(c.lines) + "/C66"}, printer.uri(), c.stall_ms);
+        const std::vector<Seen> seen = printer.stop();
+        record(c.what, static_cast<std::size_t>(c.lines), seen, term.exit_code());
+        std::cout << "[ figures  ] " << c.what << ": " << prompts << " prompts answered with R\n";
+        EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
+        EXPECT_TRUE(term.screen_text().find("fatto.") != std::string::npos) << term.screen_text();
+        expect_every_line(repeat("B\r\n", static_cast<std::size_t>(c.lines)), seen, c.slack);
+    }
+}
+
+// A printer that takes lines into its receive queue but never reads them, so that they are
+// never all acknowledged: the end waits out the bound and reports the failure with 217.
+TEST_F(PrinterDelivery, LinesNeverAcknowledgedAtTheEndGiveTheReportAnd217) {
+    PlayedPrinter printer(std::vector<Behaviour>{reads_then(Behaviour::read_then_reset, 0, 3000ms)},
+                          kSmallReceiveBuffer);
+    ASSERT_TRUE(printer.ok());
+    support::Terminal term(25, 80);
+    support::SpawnOptions options;
+    options.program = ZELTRO_TEST_PRINTERS_BINARY;
+    options.args = {"5000"}; // 15000 bytes: more than its receive queue holds
+    options.env = {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=300"};
+    options.stdout_path = dir_.path("stdout");
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(support::read_file(dir_.path("stdout")),
+              "An unhandled exception occurred at 0x00000000 :\nDisk Full\n  $00000000\n\n");
+}
+
+} // namespace
