@@ -1,8 +1,9 @@
 // Windows print queues as printers (printer:NAME): the lines go as RAW jobs through the
 // spooler, named after the command. A job is handed to the spooler when the channel closes,
 // and each time the operator is asked for a key, so that a line fed in interactive mode
-// prints at once. A job counts as confirmed only when the spooler has taken its end;
-// taking the end is bounded in time like any other hand-over.
+// prints at once. A job counts as confirmed only when the spooler has taken its end. Lines
+// and ends are handed over on a thread of their own, bounded in time like any other
+// hand-over.
 #include "printer_kinds.h"
 #include "printer_settings.h"
 
@@ -13,8 +14,10 @@
 #include <winspool.h>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -22,36 +25,129 @@ namespace platform {
 namespace {
 
 constexpr std::uint16_t kQueueNotFound = 2;
+constexpr std::uint16_t kNoSpooler = 152; // device not ready
 constexpr char kDocumentName[] = "zeltro";
 constexpr char kRawData[] = "RAW";
 constexpr const char* kDefaultMark = " (default)";
 
-// Runs call on a thread of its own and waits for it until the deadline at most. Returns
-// its result, or false with `timed_out` set when it has not ended in time (it is left to
-// end on its own; the process does not wait for it).
-template <typename Call>
-bool call_within(Deadline deadline, bool& timed_out, Call call) {
-    auto done = std::make_shared<std::promise<std::pair<bool, DWORD>>>();
-    std::future<std::pair<bool, DWORD>> result = done->get_future();
-    std::thread([done, call]() {
-        const bool ok = call();
-        done->set_value({ok, ok ? 0 : GetLastError()});
-    }).detach();
-    timed_out = result.wait_for(std::chrono::milliseconds(printer_ms_left(deadline))) != std::future_status::ready;
-    if (timed_out) {
-        SetLastError(ERROR_TIMEOUT);
-        return false;
-    }
-    const std::pair<bool, DWORD> outcome = result.get();
-    SetLastError(outcome.second);
-    return outcome.first;
+// The spooler's functions, taken from winspool.drv when a print queue is first used: a
+// program that never prints to a queue never loads it (under Wine, loading it asks the CUPS
+// scheduler for its queues, which a stuck scheduler would never answer).
+struct SpoolerApi {
+    decltype(&::OpenPrinterA) open = nullptr;
+    decltype(&::ClosePrinter) close = nullptr;
+    decltype(&::StartDocPrinterA) start_doc = nullptr;
+    decltype(&::WritePrinter) write = nullptr;
+    decltype(&::EndDocPrinter) end_doc = nullptr;
+    decltype(&::AbortPrinter) abort = nullptr;
+    decltype(&::EnumPrintersA) enumerate = nullptr;
+    decltype(&::GetDefaultPrinterA) default_printer = nullptr;
+};
+
+template <typename Function>
+bool take(HMODULE module, const char* name, Function& function) {
+    // Through the generic function pointer type, which converts to any other without a warning.
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return function != nullptr;
 }
+
+// The spooler, or nullptr when the system has none.
+const SpoolerApi* spooler_api() {
+    static const SpoolerApi* const api = []() -> const SpoolerApi* {
+        static SpoolerApi loaded;
+        HMODULE module = LoadLibraryA("winspool.drv");
+        if (module == nullptr) return nullptr;
+        const bool complete =
+            take(module, "OpenPrinterA", loaded.open) && take(module, "ClosePrinter", loaded.close) &&
+            take(module, "StartDocPrinterA", loaded.start_doc) && take(module, "WritePrinter", loaded.write) &&
+            take(module, "EndDocPrinter", loaded.end_doc) && take(module, "AbortPrinter", loaded.abort) &&
+            take(module, "EnumPrintersA", loaded.enumerate) &&
+            take(module, "GetDefaultPrinterA", loaded.default_printer);
+        return complete ? &loaded : nullptr;
+    }();
+    return api;
+}
+
+// Spooler calls on a thread of their own, one at a time, each waited for until a deadline:
+// a call that has not returned by then (a queue that prints straight to a stuck printer) is
+// given up on, and the thread with it.
+class SpoolerThread {
+public:
+    SpoolerThread() : state_(std::make_shared<State>()) {
+        std::thread([state = state_] { serve(*state); }).detach();
+    }
+    ~SpoolerThread() {
+        {
+            const std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->quit = true;
+        }
+        state_->wake.notify_all();
+    }
+    SpoolerThread(const SpoolerThread&) = delete;
+    SpoolerThread& operator=(const SpoolerThread&) = delete;
+
+    // Runs call, which answers false with GetLastError() set when it fails. Returns its
+    // answer with its error as the last error, or false with ERROR_TIMEOUT when it has not
+    // returned by the deadline; the thread is then stuck with it for good.
+    bool run(std::function<bool()> call, Deadline deadline) {
+        State& s = *state_;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.call = std::move(call);
+        s.pending = true;
+        s.done = false;
+        s.wake.notify_all();
+        if (!s.wake.wait_for(lock, std::chrono::milliseconds(printer_ms_left(deadline)), [&s] { return s.done; })) {
+            stuck_ = true;
+            SetLastError(ERROR_TIMEOUT);
+            return false;
+        }
+        SetLastError(s.error);
+        return s.answer;
+    }
+
+    bool stuck() const { return stuck_; }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::function<bool()> call;
+        bool pending = false;
+        bool done = false;
+        bool answer = false;
+        DWORD error = 0;
+        bool quit = false;
+    };
+
+    static void serve(State& s) {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        for (;;) {
+            s.wake.wait(lock, [&s] { return s.pending || s.quit; });
+            if (!s.pending) return;
+            const std::function<bool()> call = std::move(s.call);
+            s.pending = false;
+            lock.unlock();
+            const bool answer = call();
+            const DWORD error = answer ? 0 : GetLastError();
+            lock.lock();
+            s.answer = answer;
+            s.error = error;
+            s.done = true;
+            s.wake.notify_all();
+        }
+    }
+
+    std::shared_ptr<State> state_;
+    bool stuck_ = false;
+};
 
 class QueuePrinter final : public PrinterKind {
 public:
-    QueuePrinter(std::string name, HANDLE printer) : name_(std::move(name)), printer_(printer) {}
+    QueuePrinter(const SpoolerApi& api, std::string name, HANDLE printer)
+        : api_(api), name_(std::move(name)), printer_(printer) {}
     ~QueuePrinter() override {
-        if (printer_ != nullptr && !abandoned_) ClosePrinter(printer_);
+        // A handle a stuck call still uses is left to it.
+        if (printer_ != nullptr && !spooler_->stuck()) api_.close(printer_);
     }
     QueuePrinter(const QueuePrinter&) = delete;
     QueuePrinter& operator=(const QueuePrinter&) = delete;
@@ -61,7 +157,7 @@ public:
         DOC_INFO_1A document{};
         document.pDocName = const_cast<char*>(kDocumentName);
         document.pDatatype = const_cast<char*>(kRawData);
-        if (StartDocPrinterA(printer_, 1, reinterpret_cast<BYTE*>(&document)) == 0) {
+        if (api_.start_doc(printer_, 1, reinterpret_cast<BYTE*>(&document)) == 0) {
             error_ = GetLastError();
             return false;
         }
@@ -72,20 +168,34 @@ public:
 
     bool buffered() const override { return false; }
 
-    std::size_t send(const char* bytes, std::size_t size, Deadline /*deadline*/) override {
+    // The bytes are copied for the spooler's thread: a call given up on may still read them.
+    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
         if (lost_ || (!in_job_ && !start_job())) {
             lost_ = true;
             return 0;
         }
-        DWORD written = 0;
-        if (WritePrinter(printer_, const_cast<char*>(bytes), static_cast<DWORD>(size), &written) == 0) {
+        auto data = std::make_shared<std::string>(bytes, size);
+        auto written = std::make_shared<DWORD>(0);
+        const auto write = api_.write;
+        HANDLE printer = printer_;
+        const bool ok = spooler_->run(
+            [write, printer, data, written] {
+                return write(printer, data->data(), static_cast<DWORD>(data->size()), written.get()) != 0;
+            },
+            deadline);
+        if (spooler_->stuck()) {
+            error_ = ERROR_TIMEOUT;
+            lost_ = true;
+            return 0; // what the spooler will have taken is not known: the job is given up
+        }
+        if (!ok) {
             error_ = GetLastError();
             lost_ = true;
-        } else if (written < size) {
+        } else if (*written < size) {
             error_ = ERROR_WRITE_FAULT;
         }
-        job_bytes_ += written;
-        return written;
+        job_bytes_ += *written;
+        return *written;
     }
 
     bool lost() override { return lost_; }
@@ -96,17 +206,22 @@ public:
     // A new handle on the queue; the job the spooler dropped is given up, and the channel
     // starts the next one with every line it did not confirm.
     bool reopen(Deadline /*deadline*/) override {
-        if (abandoned_) return false;
-        if (in_job_) AbortPrinter(printer_);
-        ClosePrinter(printer_);
-        printer_ = nullptr;
+        if (spooler_->stuck()) {
+            // A call still runs on the old handle: it is left to it, and a new thread serves
+            // the new one.
+            printer_ = nullptr;
+            spooler_ = std::make_unique<SpoolerThread>();
+        } else if (printer_ != nullptr) {
+            if (in_job_) api_.abort(printer_);
+            api_.close(printer_);
+            printer_ = nullptr;
+        }
         in_job_ = false;
         job_bytes_ = 0;
         confirmed_ = 0;
-        if (OpenPrinterA(const_cast<char*>(name_.c_str()), &printer_, nullptr) == 0) {
+        if (api_.open(const_cast<char*>(name_.c_str()), &printer_, nullptr) == 0) {
             error_ = GetLastError();
             printer_ = nullptr;
-            abandoned_ = true; // nothing left to close
             return false;
         }
         lost_ = false;
@@ -118,10 +233,10 @@ public:
     }
 
     bool finish(Deadline deadline) override {
-        if (lost_ || abandoned_) return false;
+        if (lost_ || printer_ == nullptr) return false;
         if (!in_job_) return true;
         if (job_bytes_ == 0) { // nothing to print: no empty job
-            AbortPrinter(printer_);
+            api_.abort(printer_);
             in_job_ = false;
             return true;
         }
@@ -132,7 +247,7 @@ public:
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
         const Deadline deadline = printer_now_ms() + printer_stall_limit_ms();
         if (size > 0) send(bytes, size, deadline);
-        if (!lost_ && !abandoned_) finish(deadline);
+        if (!lost_) finish(deadline);
     }
 
     std::string reason() const override {
@@ -143,9 +258,10 @@ public:
 private:
     // Hands the job to the spooler. True when it took it.
     bool end_job(Deadline deadline) {
-        bool timed_out = false;
+        if (spooler_->stuck()) return false;
+        const auto end_doc = api_.end_doc;
         HANDLE printer = printer_;
-        const bool ended = call_within(deadline, timed_out, [printer]() { return EndDocPrinter(printer) != 0; });
+        const bool ended = spooler_->run([end_doc, printer] { return end_doc(printer) != 0; }, deadline);
         in_job_ = false;
         if (ended) {
             confirmed_ += job_bytes_;
@@ -154,27 +270,26 @@ private:
         }
         error_ = GetLastError();
         lost_ = true;
-        // A spooler call still running keeps the handle: it must not be closed under it.
-        abandoned_ = timed_out;
         return false;
     }
 
+    const SpoolerApi& api_;
     std::string name_;
     HANDLE printer_;
+    std::unique_ptr<SpoolerThread> spooler_ = std::make_unique<SpoolerThread>();
     bool in_job_ = false;
     bool lost_ = false;
-    bool abandoned_ = false;
     std::uint64_t job_bytes_ = 0;
     std::uint64_t confirmed_ = 0;
     DWORD error_ = 0;
 };
 
-std::string default_queue() {
+std::string default_queue(const SpoolerApi& api) {
     DWORD size = 0;
-    GetDefaultPrinterA(nullptr, &size);
+    api.default_printer(nullptr, &size);
     if (size == 0) return {};
     std::string name(size, '\0');
-    if (GetDefaultPrinterA(name.data(), &size) == 0) return {};
+    if (api.default_printer(name.data(), &size) == 0) return {};
     name.resize(name.find('\0'));
     return name;
 }
@@ -185,8 +300,14 @@ std::string default_queue() {
 // longer, which the system's own time-outs bound.
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline /*deadline*/) {
     PrinterOpening opening;
+    const SpoolerApi* api = spooler_api();
+    if (api == nullptr) {
+        opening.status = kNoSpooler;
+        opening.reason = "this system has no print spooler";
+        return opening;
+    }
     HANDLE printer = nullptr;
-    if (OpenPrinterA(const_cast<char*>(address.name.c_str()), &printer, nullptr) == 0) {
+    if (api->open(const_cast<char*>(address.name.c_str()), &printer, nullptr) == 0) {
         const DWORD error = GetLastError();
         const bool missing = error == ERROR_INVALID_PRINTER_NAME;
         opening.status = missing ? kQueueNotFound : status_of_open_error(error);
@@ -194,7 +315,7 @@ PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline /*dead
         opening.hint = missing ? PrinterHint::check_printer : PrinterHint::check_permissions;
         return opening;
     }
-    auto queue = std::make_unique<QueuePrinter>(address.name, printer);
+    auto queue = std::make_unique<QueuePrinter>(*api, address.name, printer);
     if (!queue->start_job()) {
         opening.status = status_of_open_error(GetLastError());
         opening.reason = queue->reason();
@@ -206,15 +327,17 @@ PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline /*dead
 
 std::vector<std::string> print_queue_names(std::size_t most) {
     constexpr DWORD kWhere = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    std::vector<std::string> names;
+    const SpoolerApi* api = spooler_api();
+    if (api == nullptr) return names;
     DWORD size = 0;
     DWORD count = 0;
-    EnumPrintersA(kWhere, nullptr, 4, nullptr, 0, &size, &count);
-    std::vector<std::string> names;
+    api->enumerate(kWhere, nullptr, 4, nullptr, 0, &size, &count);
     if (size == 0) return names;
     std::vector<BYTE> buffer(size);
-    if (EnumPrintersA(kWhere, nullptr, 4, buffer.data(), size, &size, &count) == 0) return names;
+    if (api->enumerate(kWhere, nullptr, 4, buffer.data(), size, &size, &count) == 0) return names;
     const auto* printers = reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data());
-    const std::string marked = default_queue();
+    const std::string marked = default_queue(*api);
     for (DWORD i = 0; i < count; ++i) {
         if (printers[i].pPrinterName == nullptr) continue;
         std::string name = printers[i].pPrinterName;
