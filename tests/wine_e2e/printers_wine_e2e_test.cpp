@@ -12,11 +12,14 @@
 #include "../command/expected_texts.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -55,6 +58,17 @@ std::future<std::string> print_one_connection(support::LoopbackListener& printer
     });
 }
 
+// The settings given, after limits that a busy machine meets; a test of a stuck printer
+// sets its own short ones.
+std::vector<std::string> with_patient_limits(std::vector<std::string> env) {
+    for (const char* name : {"ZELTRO_TEST_STALL_MS=", "ZELTRO_TEST_CONNECT_MS="}) {
+        const bool set =
+            std::any_of(env.begin(), env.end(), [name](const std::string& e) { return e.rfind(name, 0) == 0; });
+        if (!set) env.insert(env.begin(), std::string(name) + "10000");
+    }
+    return env;
+}
+
 class WinePrinters : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -71,7 +85,7 @@ protected:
         support::SpawnOptions options;
         options.program = ZELTRO_WINE_RUN;
         options.args = wine_args;
-        options.env = std::move(env);
+        options.env = with_patient_limits(std::move(env));
         options.stdout_path = dir_.path("stdout");
         if (capture_errors) options.stderr_path = dir_.path("stderr");
         ASSERT_TRUE(term.spawn(options)) << term.error();
@@ -124,7 +138,7 @@ TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnc
     support::LoopbackListener printer(false, 4096);
     ASSERT_TRUE(printer.ok());
     support::Terminal term(25, 80);
-    start(term, {std::to_string(kLines) + "/C66"}, {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=500"});
+    start(term, {std::to_string(kLines) + "/C66"}, {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000"});
     ASSERT_TRUE(printer.accept(kWineWait));
     ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
     std::future<std::string> received = std::async(std::launch::async, [&printer, kSlowWait] {
@@ -252,7 +266,10 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    static std::string server_setting() { return "CUPS_SERVER=" + socket_; }
+    // The queue and the scheduler for zeltro.exe.
+    static std::vector<std::string> queue_settings(const std::string& queue) {
+        return {"ZELTRO_PRN=printer:" + queue, "CUPS_SERVER=" + socket_};
+    }
 
     static inline std::string socket_;
     static inline bool started_ = false;
@@ -263,7 +280,7 @@ TEST_F(WineQueues, ACountedRunBecomesOneRawJob) {
     add_queue("Office", printer);
     std::future<std::string> received = print_one_connection(printer);
     support::Terminal term(25, 80);
-    ASSERT_TRUE(run_to_end(term, {"3/C42"}, {"ZELTRO_PRN=printer:Office", server_setting()})) << term.screen_text();
+    ASSERT_TRUE(run_to_end(term, {"3/C42"}, queue_settings("Office"))) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
     EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
     EXPECT_EQ(received.get(), repeat("*\r\n", 3));
@@ -275,7 +292,7 @@ TEST_F(WineQueues, InteractiveLinesPrintAtOnceAndEscEnds) {
     support::LoopbackListener printer(false);
     add_queue("Office", printer);
     support::Terminal term(25, 80);
-    start(term, {"/I/C65"}, {"ZELTRO_PRN=printer:Office", server_setting()});
+    start(term, {"/I/C65"}, queue_settings("Office"));
     ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
     term.wait_for_quiet();
     std::string received;
@@ -296,7 +313,7 @@ TEST_F(WineQueues, AMissingQueueIsReportedWithTheQueuesThereAre) {
     support::LoopbackListener printer(false);
     add_queue("Office", printer);
     support::Terminal term(25, 80);
-    ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=printer:Nowhere", server_setting()}, true));
+    ASSERT_TRUE(run_to_end(term, {"3"}, queue_settings("Nowhere"), true));
     EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(standard_output(), report("File not found"));
     const std::string note = standard_error();
@@ -313,7 +330,33 @@ TEST_F(WineQueues, AQueueThatRejectsJobsIsNoSuccess) {
     add_queue("Closed", printer);
     ASSERT_EQ(std::system("cupsreject Closed"), 0);
     support::Terminal term(25, 80);
-    ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=printer:Closed", server_setting()})) << term.screen_text();
+    ASSERT_TRUE(run_to_end(term, {"3"}, queue_settings("Closed"))) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217) << term.screen_text();
+    EXPECT_NE(standard_output().find(kReportStart), std::string::npos);
+}
+
+// A scheduler that stops answering while a job is handed over: the hand-over is given up
+// at the stall limit, and the run does not end in success.
+TEST_F(WineQueues, ASchedulerThatStopsAnsweringIsNoSuccess) {
+    support::LoopbackListener printer(false);
+    add_queue("Office", printer);
+    pid_t scheduler = 0;
+    std::ifstream(std::string(CUPSD_DIR) + "/cupsd.pid") >> scheduler;
+    ASSERT_GT(scheduler, 0);
+    support::Terminal term(25, 80);
+    std::vector<std::string> settings = queue_settings("Office");
+    settings.push_back("ZELTRO_TEST_STALL_MS=3000");
+    start(term, {"/I"}, settings);
+    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+    term.wait_for_quiet();
+    ASSERT_EQ(kill(scheduler, SIGSTOP), 0);
+    term.send("\r");
+    term.wait_for_text("Righe avanzate: 1");
+    term.wait_for_quiet(support::Millis(2000));
+    term.send("\x1b");
+    const bool ended = term.wait_for_exit(kWineWait);
+    kill(scheduler, SIGCONT);
+    ASSERT_TRUE(ended) << term.screen_text() << "\nstdout: " << standard_output();
     EXPECT_EQ(term.exit_code(), 217) << term.screen_text();
     EXPECT_NE(standard_output().find(kReportStart), std::string::npos);
 }

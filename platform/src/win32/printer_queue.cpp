@@ -25,7 +25,8 @@ namespace platform {
 namespace {
 
 constexpr std::uint16_t kQueueNotFound = 2;
-constexpr std::uint16_t kNoSpooler = 152; // device not ready
+constexpr std::uint16_t kNoSpooler = 152;    // device not ready
+constexpr std::uint16_t kNotAnswering = 152; // device not ready
 constexpr char kDocumentName[] = "zeltro";
 constexpr char kRawData[] = "RAW";
 constexpr const char* kDefaultMark = " (default)";
@@ -70,7 +71,7 @@ const SpoolerApi* spooler_api() {
 
 // Spooler calls on a thread of their own, one at a time, each waited for until a deadline:
 // a call that has not returned by then (a queue that prints straight to a stuck printer) is
-// given up on, and the thread with it.
+// given up on, and the thread takes no other until it has returned.
 class SpoolerThread {
 public:
     SpoolerThread() : state_(std::make_shared<State>()) {
@@ -88,16 +89,19 @@ public:
 
     // Runs call, which answers false with GetLastError() set when it fails. Returns its
     // answer with its error as the last error, or false with ERROR_TIMEOUT when it has not
-    // returned by the deadline; the thread is then stuck with it for good.
+    // returned by the deadline; the thread stays busy() with it until it does.
     bool run(std::function<bool()> call, Deadline deadline) {
         State& s = *state_;
         std::unique_lock<std::mutex> lock(s.mutex);
+        if (!s.done) {
+            SetLastError(ERROR_TIMEOUT); // still busy with a call given up on
+            return false;
+        }
         s.call = std::move(call);
         s.pending = true;
         s.done = false;
         s.wake.notify_all();
         if (!s.wake.wait_for(lock, std::chrono::milliseconds(printer_ms_left(deadline)), [&s] { return s.done; })) {
-            stuck_ = true;
             SetLastError(ERROR_TIMEOUT);
             return false;
         }
@@ -105,7 +109,11 @@ public:
         return s.answer;
     }
 
-    bool stuck() const { return stuck_; }
+    // True while a call given up on still runs: the spooler is not answering.
+    bool busy() const {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        return !state_->done;
+    }
 
 private:
     struct State {
@@ -113,7 +121,7 @@ private:
         std::condition_variable wake;
         std::function<bool()> call;
         bool pending = false;
-        bool done = false;
+        bool done = true;
         bool answer = false;
         DWORD error = 0;
         bool quit = false;
@@ -138,7 +146,6 @@ private:
     }
 
     std::shared_ptr<State> state_;
-    bool stuck_ = false;
 };
 
 class QueuePrinter final : public PrinterKind {
@@ -146,21 +153,25 @@ public:
     QueuePrinter(const SpoolerApi& api, std::string name, HANDLE printer)
         : api_(api), name_(std::move(name)), printer_(printer) {}
     ~QueuePrinter() override {
-        // A handle a stuck call still uses is left to it.
-        if (printer_ != nullptr && !spooler_->stuck()) api_.close(printer_);
+        // A handle a call still uses is left to it.
+        if (printer_ != nullptr && !spooler_->busy()) api_.close(printer_);
     }
     QueuePrinter(const QueuePrinter&) = delete;
     QueuePrinter& operator=(const QueuePrinter&) = delete;
 
-    // Starts a RAW job. False with error_ set when the spooler refuses it.
-    bool start_job() {
-        DOC_INFO_1A document{};
-        document.pDocName = const_cast<char*>(kDocumentName);
-        document.pDatatype = const_cast<char*>(kRawData);
-        if (api_.start_doc(printer_, 1, reinterpret_cast<BYTE*>(&document)) == 0) {
-            error_ = GetLastError();
-            return false;
-        }
+    // Starts a RAW job. False with error_ set when the spooler refuses it or does not answer.
+    bool start_job(Deadline deadline) {
+        const auto start_doc = api_.start_doc;
+        HANDLE printer = printer_;
+        const bool started = call(
+            [start_doc, printer] {
+                DOC_INFO_1A document{};
+                document.pDocName = const_cast<char*>(kDocumentName);
+                document.pDatatype = const_cast<char*>(kRawData);
+                return start_doc(printer, 1, reinterpret_cast<BYTE*>(&document)) != 0;
+            },
+            deadline);
+        if (!started) return false;
         in_job_ = true;
         job_bytes_ = 0;
         return true;
@@ -170,7 +181,7 @@ public:
 
     // The bytes are copied for the spooler's thread: a call given up on may still read them.
     std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
-        if (lost_ || (!in_job_ && !start_job())) {
+        if (lost_ || (!in_job_ && !start_job(deadline))) {
             lost_ = true;
             return 0;
         }
@@ -178,22 +189,18 @@ public:
         auto written = std::make_shared<DWORD>(0);
         const auto write = api_.write;
         HANDLE printer = printer_;
-        const bool ok = spooler_->run(
+        const bool ok = call(
             [write, printer, data, written] {
                 return write(printer, data->data(), static_cast<DWORD>(data->size()), written.get()) != 0;
             },
             deadline);
-        if (spooler_->stuck()) {
-            error_ = ERROR_TIMEOUT;
-            lost_ = true;
-            return 0; // what the spooler will have taken is not known: the job is given up
-        }
         if (!ok) {
-            error_ = GetLastError();
+            // Given up on, what the spooler takes is not known: the job goes, the channel
+            // starts a new one with every line it did not confirm.
             lost_ = true;
-        } else if (*written < size) {
-            error_ = ERROR_WRITE_FAULT;
+            return 0;
         }
+        if (*written < size) error_ = ERROR_WRITE_FAULT;
         job_bytes_ += *written;
         return *written;
     }
@@ -203,27 +210,32 @@ public:
     // The bytes of the jobs the spooler took since the queue was opened or reopened.
     std::optional<std::uint64_t> confirmed() const override { return confirmed_; }
 
-    // A new handle on the queue; the job the spooler dropped is given up, and the channel
-    // starts the next one with every line it did not confirm.
-    bool reopen(Deadline /*deadline*/) override {
-        if (spooler_->stuck()) {
-            // A call still runs on the old handle: it is left to it, and a new thread serves
-            // the new one.
-            printer_ = nullptr;
-            spooler_ = std::make_unique<SpoolerThread>();
-        } else if (printer_ != nullptr) {
-            if (in_job_) api_.abort(printer_);
-            api_.close(printer_);
-            printer_ = nullptr;
+    // A new handle on the queue, once the spooler answers again: the old job is deleted, and
+    // the channel starts the next one with every line it did not confirm.
+    bool reopen(Deadline deadline) override {
+        if (spooler_->busy()) {
+            error_ = ERROR_TIMEOUT;
+            return false;
         }
+        const SpoolerApi* api = &api_;
+        HANDLE old = printer_;
+        const bool in_job = in_job_;
+        auto fresh = std::make_shared<HANDLE>(nullptr);
+        const std::string name = name_;
+        printer_ = nullptr;
         in_job_ = false;
         job_bytes_ = 0;
         confirmed_ = 0;
-        if (api_.open(const_cast<char*>(name_.c_str()), &printer_, nullptr) == 0) {
-            error_ = GetLastError();
-            printer_ = nullptr;
+        if (!call(
+                [api, old, in_job, fresh, name] {
+                    if (old != nullptr && in_job) api->abort(old);
+                    if (old != nullptr) api->close(old);
+                    return api->open(const_cast<char*>(name.c_str()), fresh.get(), nullptr) != 0;
+                },
+                deadline)) {
             return false;
         }
+        printer_ = *fresh;
         lost_ = false;
         return true;
     }
@@ -236,9 +248,10 @@ public:
         if (lost_ || printer_ == nullptr) return false;
         if (!in_job_) return true;
         if (job_bytes_ == 0) { // nothing to print: no empty job
-            api_.abort(printer_);
+            const auto abort = api_.abort;
+            HANDLE printer = printer_;
             in_job_ = false;
-            return true;
+            return call([abort, printer] { return abort(printer) != 0; }, deadline);
         }
         return end_job(deadline);
     }
@@ -251,26 +264,32 @@ public:
     }
 
     std::string reason() const override {
-        if (error_ == ERROR_TIMEOUT) return "the print spooler did not take the job in time";
+        if (error_ == ERROR_TIMEOUT) return "the print spooler did not answer in time";
         return system_error_text(error_);
     }
 
 private:
+    // A spooler call within the deadline; false with error_ set when it failed or did not
+    // answer in time.
+    template <typename Call>
+    bool call(Call spooler_call, Deadline deadline) {
+        if (spooler_->run(spooler_call, deadline)) return true;
+        error_ = GetLastError();
+        return false;
+    }
+
     // Hands the job to the spooler. True when it took it.
     bool end_job(Deadline deadline) {
-        if (spooler_->stuck()) return false;
         const auto end_doc = api_.end_doc;
         HANDLE printer = printer_;
-        const bool ended = spooler_->run([end_doc, printer] { return end_doc(printer) != 0; }, deadline);
         in_job_ = false;
-        if (ended) {
-            confirmed_ += job_bytes_;
-            job_bytes_ = 0;
-            return true;
+        if (!call([end_doc, printer] { return end_doc(printer) != 0; }, deadline)) {
+            lost_ = true;
+            return false;
         }
-        error_ = GetLastError();
-        lost_ = true;
-        return false;
+        confirmed_ += job_bytes_;
+        job_bytes_ = 0;
+        return true;
     }
 
     const SpoolerApi& api_;
@@ -296,9 +315,10 @@ std::string default_queue(const SpoolerApi& api) {
 
 } // namespace
 
-// The spooler answers at once on Windows; a queue shared by another computer may take
-// longer, which the system's own time-outs bound.
-PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline /*deadline*/) {
+// Opening is not bounded here: the spooler answers at once on Windows, and the system's own
+// time-outs bound a queue shared by another computer. (Under Wine, loading the spooler asks
+// the CUPS scheduler for its queues, and a scheduler that has stopped holds that.)
+PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline) {
     PrinterOpening opening;
     const SpoolerApi* api = spooler_api();
     if (api == nullptr) {
@@ -316,8 +336,9 @@ PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline /*dead
         return opening;
     }
     auto queue = std::make_unique<QueuePrinter>(*api, address.name, printer);
-    if (!queue->start_job()) {
-        opening.status = status_of_open_error(GetLastError());
+    if (!queue->start_job(deadline)) {
+        const DWORD error = GetLastError();
+        opening.status = error == ERROR_TIMEOUT ? kNotAnswering : status_of_open_error(error);
         opening.reason = queue->reason();
         return opening;
     }
