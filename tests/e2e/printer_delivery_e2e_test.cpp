@@ -145,10 +145,10 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 class PrinterDelivery : public ::testing::Test {
 protected:
-    // Runs zeltro_test_printers on the printer, answering every prompt with R, until it ends.
-    // Returns the number of prompts answered.
+    // Runs zeltro_test_printers on the printer, answering every prompt with R (A after
+    // `retries` of them), until it ends. Returns the number of prompts answered.
     int run_retrying(support::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
-                     int stall_ms) {
+                     int stall_ms, int retries = 1000) {
         support::SpawnOptions options;
         options.program = ZELTRO_TEST_PRINTERS_BINARY;
         options.args = args;
@@ -164,7 +164,7 @@ protected:
             if (!prompted) break;
             if (count_of(term.output(), kPrompt) > static_cast<std::size_t>(answered)) {
                 ++answered;
-                term.send("r");
+                term.send(answered <= retries ? "r" : "a");
             }
         }
         EXPECT_TRUE(term.wait_for_exit()) << term.screen_text();
@@ -255,6 +255,22 @@ TEST_F(PrinterDelivery, PrinterThatClosedRefusesTheNextLineAndRetryConnectsAgain
     EXPECT_EQ(seen[1].received, repeat("A\r\n", 3));
 }
 
+// A printer that closes every connection at once, whether before or after the command's
+// line reaches it: the run never ends as a success (the prompt and A, or the report).
+TEST_F(PrinterDelivery, PrinterThatKeepsNoConnectionNeverGivesSuccess) {
+    for (int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        PlayedPrinter printer(std::vector<Behaviour>{closes_at_once()});
+        ASSERT_TRUE(printer.ok());
+        support::Terminal term(25, 80);
+        const int prompts = run_retrying(term, {std::to_string(lines)}, printer.uri(), 2000, 3);
+        const std::vector<Seen> seen = printer.stop();
+        record("printer closes every connection at once", static_cast<std::size_t>(lines), seen, term.exit_code());
+        std::cout << "[ figures  ] " << prompts << " prompts\n";
+        EXPECT_NE(term.exit_code(), 0) << term.screen_text();
+    }
+}
+
 struct DeliveryCase {
     const char* what;
     std::vector<Behaviour> plan;
@@ -262,31 +278,27 @@ struct DeliveryCase {
     int lines;
     int stall_ms;
     std::size_t slack; // bytes that may arrive between the printer's count and its close
+    bool succeeds;     // false: it may end with 217 (the printer reset a connection after acknowledging bytes)
 };
 
 // Counted runs against printers that talk, close or reset in the middle; R at every prompt.
+// What a connection did not acknowledge goes out again on the next. A printer that reset a
+// connection (closing with bytes unread, or switched off) may have dropped bytes it had
+// acknowledged, so such a run ends with the report and 217 after "fatto."; one that closed
+// in order had read everything, and the run succeeds with every line printed once.
 TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
+    // clang-format off
     const DeliveryCase cases[] = {
-        {"status byte on connect, slow reader", {reads_all("\x10", 256, 10ms)}, kSmallReceiveBuffer, 6000, 5000, 0},
-        {"closes after 3000 bytes",
-         {reads_then(Behaviour::read_then_close, 3000), reads_all()},
-         kSmallReceiveBuffer,
-         5000,
-         2000,
-         48},
-        {"closes after 3000 bytes, large receive queue",
-         {reads_then(Behaviour::read_then_close, 3000), reads_all()},
-         0,
-         5000,
-         2000,
-         48},
-        {"busy, then reset (switched off)",
-         {reads_then(Behaviour::read_then_reset, 3000, 1500ms), reads_all()},
-         kSmallReceiveBuffer,
-         20000,
-         300,
-         0},
+        {"status byte on connect, slow reader", {reads_all("\x10", 256, 10ms)},
+         kSmallReceiveBuffer, 6000, 5000, 0, true},
+        {"closes after 3000 bytes", {reads_then(Behaviour::read_then_close, 3000), reads_all()},
+         kSmallReceiveBuffer, 5000, 2000, 48, false},
+        {"closes after 3000 bytes, large receive queue", {reads_then(Behaviour::read_then_close, 3000), reads_all()},
+         0, 5000, 2000, 48, false},
+        {"busy, then reset (switched off)", {reads_then(Behaviour::read_then_reset, 3000, 1500ms), reads_all()},
+         kSmallReceiveBuffer, 20000, 300, 0, false},
     };
+    // clang-format on
     for (const DeliveryCase& c : cases) {
         SCOPED_TRACE(c.what);
         PlayedPrinter printer(c.plan, c.receive_buffer);
@@ -296,9 +308,21 @@ TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
         const std::vector<Seen> seen = printer.stop();
         record(c.what, static_cast<std::size_t>(c.lines), seen, term.exit_code());
         std::cout << "[ figures  ] " << c.what << ": " << prompts << " prompts answered with R\n";
-        EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
+        const std::string expected = repeat("B\r\n", static_cast<std::size_t>(c.lines));
+        std::string printed;
+        for (const Seen& s : seen) printed += s.received;
         EXPECT_TRUE(term.screen_text().find("fatto.") != std::string::npos) << term.screen_text();
-        expect_every_line(repeat("B\r\n", static_cast<std::size_t>(c.lines)), seen, c.slack);
+        if (c.succeeds) {
+            EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
+        }
+        if (term.exit_code() == 0) {
+            EXPECT_TRUE(printed == expected) << "success with lines missing or doubled";
+        } else {
+            EXPECT_EQ(term.exit_code(), 217) << term.screen_text();
+            EXPECT_NE(support::read_file(dir_.path("stderr")).find("reset the connection"), std::string::npos)
+                << support::read_file(dir_.path("stderr"));
+        }
+        expect_every_line(expected, seen, c.slack);
     }
 }
 

@@ -171,7 +171,12 @@ class NetworkPrinter : public PrinterE2E, public ::testing::WithParamInterface<b
 TEST_P(NetworkPrinter, GetsTheLinesOverTcp) {
     support::LoopbackListener printer(GetParam());
     if (!printer.ok()) GTEST_SKIP() << "no loopback address for this family";
-    auto received = std::async(std::launch::async, [&] { return printer.accept() ? printer.read() : "(none)"; });
+    // The printer reads the job to its end and closes, as raw printers do.
+    auto received = std::async(std::launch::async, [&] {
+        std::string job = printer.accept() ? printer.read() : "(none)";
+        printer.close();
+        return job;
+    });
     support::Terminal term(25, 80);
     start(term, ZELTRO_BINARY, {"5/C65"}, {"ZELTRO_PRN=" + printer.uri()});
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
@@ -231,7 +236,9 @@ TEST_F(PrinterE2E, NetworkPrinterThatCannotBeReached) {
 // A network printer that stops reading: the line it does not take within the stall limit
 // is refused and the prompt appears. The printer then reads what it had been sent and is
 // switched off: Retry finds the connection gone, and the prompt comes again. The next
-// Retry connects anew and the run ends; the printer got every line exactly once.
+// Retry connects anew and the printer gets every line exactly once; yet a printer switched
+// off may have lost lines it had acknowledged, which the command cannot tell, so the run
+// ends with the report and 217 after "fatto.".
 TEST_F(PrinterE2E, StuckNetworkPrinterGivesThePromptAndRetryConnectsAgain) {
     constexpr int kLines = 32767;
     support::LoopbackListener printer(false, 4096);
@@ -251,7 +258,7 @@ TEST_F(PrinterE2E, StuckNetworkPrinterGivesThePromptAndRetryConnectsAgain) {
     auto rest = std::async(std::launch::async, [&] { return printer.accept() ? printer.read() : "(none)"; });
     term.send("r");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
-    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(term.exit_code(), 217);
     EXPECT_EQ(term.row(6), "fatto.");
     received += rest.get();
     EXPECT_EQ(received.size(), kLines * 3U);

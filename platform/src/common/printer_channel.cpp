@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace platform {
@@ -296,9 +297,21 @@ void printer_channel_flush_from_signal() {
 
 std::string printer_channel_close_reason() { return g_close_reason; }
 
+namespace {
+
+// The notes are put together piece by piece: texts appended to a string, never a literal
+// in front of one.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text.append(piece);
+    return text;
+}
+
+} // namespace
+
 std::string printer_close_note(std::string_view printer, std::string_view reason) {
-    return "zeltro: not every line fed reached the printer " + printable_for_terminal(printer) + ": " +
-           printable_for_terminal(reason) + "\n";
+    return joined({"zeltro: not every line fed reached the printer ", printable_for_terminal(printer), ": ",
+                   printable_for_terminal(reason), "\n"});
 }
 
 std::string_view printer_hint_text(PrinterHint hint) {
@@ -313,9 +326,9 @@ namespace {
 // "; print queues here: printer:A (default), printer:B", or nothing without queues.
 std::string queue_list(const std::vector<std::string>& queues) {
     std::string list;
-    const char* separator = "; print queues here: ";
+    std::string_view separator = "; print queues here: ";
     for (const std::string& queue : queues) {
-        list += separator + std::string(kQueueScheme) + printable_for_terminal(queue);
+        list.append(joined({separator, kQueueScheme, printable_for_terminal(queue)}));
         separator = ", ";
     }
     return list;
@@ -325,20 +338,20 @@ std::string queue_list(const std::vector<std::string>& queues) {
 
 std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named,
                                  const std::vector<std::string>& queues) {
-    std::string note = "zeltro: cannot open the printer";
     if (named && !tried.empty()) {
-        note += " " + printable_for_terminal(tried.front().name) + " (from " + std::string(kPrinterVariable) +
-                "): " + printable_for_terminal(tried.front().reason) + "; " + std::string(printer_hint_text(hint));
-        return note + queue_list(queues) + "\n";
+        return joined({"zeltro: cannot open the printer ", printable_for_terminal(tried.front().name), " (from ",
+                       kPrinterVariable, "): ", printable_for_terminal(tried.front().reason), "; ",
+                       printer_hint_text(hint), queue_list(queues), "\n"});
     }
-    const char* separator = ": ";
+    std::string note = "zeltro: cannot open the printer";
+    std::string_view separator = ": ";
     for (const PrinterTried& t : tried) {
-        note += separator + printable_for_terminal(t.name) + ": " + printable_for_terminal(t.reason);
+        note.append(joined({separator, printable_for_terminal(t.name), ": ", printable_for_terminal(t.reason)}));
         separator = ", ";
     }
-    note += "; " + std::string(printer_hint_text(hint)) + ", or set " + std::string(kPrinterVariable) +
-            " to choose the printer (" + std::string(kForms) + ")";
-    return note + queue_list(queues) + "\n";
+    note.append(joined({"; ", printer_hint_text(hint), ", or set ", kPrinterVariable, " to choose the printer (",
+                        kForms, ")", queue_list(queues), "\n"}));
+    return note;
 }
 
 std::string printable_for_terminal(std::string_view text) {

@@ -71,7 +71,10 @@ public:
     virtual void settle(Deadline /*deadline*/) {}
 
     // Ends the output: waits until the printer confirms every byte taken since the last
-    // open, until the deadline at most. True when confirmed.
+    // open, until the deadline at most. True when confirmed. False as well when any
+    // connection of this printer ended in a way that may have lost bytes the printer had
+    // already confirmed (a reset without the printer's own orderly close first): those
+    // bytes cannot be told apart, so the run cannot be confirmed.
     virtual bool finish(Deadline deadline) = 0;
 
     // The process is being ended by a signal: hands `bytes` (the channel's buffer, possibly

@@ -33,6 +33,8 @@ constexpr std::uint16_t kNameNotFound = 2;
 constexpr int kSendBuffer = 16384;
 // While the end waits for the printer's acknowledgements, the kernel is asked this often.
 constexpr int kAckPollMs = 5;
+// Once everything is acknowledged, how long the end waits for the printer to close its side.
+constexpr Deadline kPrinterCloseWaitMs = 2000;
 // What one look at the connection reads of the printer's status bytes at most, so that a
 // printer that talks without end cannot hold a line.
 constexpr int kMostReadsPerLook = 64;
@@ -166,22 +168,35 @@ public:
     }
 
     // Our side is shut down, then the printer's acknowledgements are awaited: when they
-    // cover every byte sent, the printer has them all. A close of the printer's own side
-    // meanwhile is the usual end; a reset before then is not.
+    // cover every byte sent, the printer has them all. Then its own close is awaited a
+    // little longer, as raw printers close once they have the whole job: a reset instead
+    // means it threw away bytes it had acknowledged but not read. A run in which any
+    // connection ended so (see note_reset) cannot be confirmed, though what was not
+    // acknowledged was sent again.
     bool finish(Deadline deadline) override {
-        if (fd_ < 0) return sent_ == 0;
+        if (fd_ < 0) return sent_ == 0 && !doubtful_;
         read_what_arrived();
         ::shutdown(fd_, SHUT_WR);
         bool all = false;
+        Deadline closed_by = deadline;
         for (;;) {
-            all = confirmed().value_or(0) >= sent_;
-            if (all || reset_ || printer_now_ms() >= deadline) break;
+            if (!all && confirmed().value_or(0) >= sent_) {
+                all = true;
+                closed_by = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
+            }
+            const Deadline until = all ? closed_by : deadline;
+            if (reset_ || (all && peer_closed_) || printer_now_ms() >= until) break;
+            // A printer that closed its side reads as always ready: then only the clock waits.
             pollfd p{fd_, POLLIN, 0};
-            ::poll(&p, 1, std::min(printer_ms_left(deadline), kAckPollMs));
+            ::poll(peer_closed_ ? nullptr : &p, peer_closed_ ? 0 : 1, std::min(printer_ms_left(until), kAckPollMs));
             read_what_arrived();
         }
         if (!all) reason_ = reset_ ? reason_ : "the printer did not acknowledge everything in time";
         drop();
+        if (all && doubtful_) {
+            reason_ = "the printer reset the connection; lines it had acknowledged may be lost";
+            return false;
+        }
         return all;
     }
 
@@ -191,7 +206,8 @@ public:
         const int fd = fd_;
         if (fd < 0) return;
         char chunk[kReadChunk];
-        for (int i = 0; i<kMostReadsPerLook&& ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)> 0; ++i) {}
+        int reads = 0;
+        while (reads++<kMostReadsPerLook&& ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)> 0) {}
         ::shutdown(fd, SHUT_WR);
     }
 
@@ -204,6 +220,7 @@ private:
         confirmed_ = 0;
         reset_ = false;
         peer_closed_ = false;
+        read_ = 0;
         tcp_info info{};
         socklen_t size = sizeof info;
         baseline_ = ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_bytes_acked : 0;
@@ -214,16 +231,38 @@ private:
         fd_ = -1;
     }
 
+    // A printer that closed its side in order had read all it acknowledged (else its close
+    // would have been a reset). One that reset the connection without that (switched off,
+    // or closed with bytes unread) may have thrown acknowledged bytes away, and no sender
+    // can tell which: the run can no longer be confirmed.
     void note_reset(int error) {
         reset_ = true;
         reason_ = std::strerror(error);
+        if (!peer_closed_ && !closed_in_order() && confirmed().value_or(0) > 0) doubtful_ = true;
+    }
+
+    // True when the printer's close of its side (FIN) arrived before the reset: its one
+    // sequence number shows in the count of bytes received, beyond the status bytes read
+    // and those still queued. Without that count (an older kernel) the close counts as
+    // orderly, as before the count existed.
+    bool closed_in_order() const {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        constexpr socklen_t kNeeded = offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received;
+        if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || size < kNeeded) return true;
+        int queued = 0;
+        if (::ioctl(fd_, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
+        return info.tcpi_bytes_received > read_ + static_cast<std::uint64_t>(queued);
     }
 
     void read_what_arrived() {
         char chunk[kReadChunk];
         for (int i = 0; i < kMostReadsPerLook && !peer_closed_ && !reset_; ++i) {
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0) continue;
+            if (n > 0) {
+                read_ += static_cast<std::uint64_t>(n);
+                continue;
+            }
             if (n == 0) {
                 peer_closed_ = true;
                 reason_ = "the printer closed the connection";
@@ -241,8 +280,10 @@ private:
     std::uint64_t sent_ = 0;     // bytes the kernel took on this connection
     std::uint64_t baseline_ = 0; // the acknowledgement count when the connection was made
     mutable std::optional<std::uint64_t> confirmed_ = 0;
+    std::uint64_t read_ = 0;   // status bytes read on this connection
     bool reset_ = false;       // reset, or an error that ends the connection
     bool peer_closed_ = false; // the printer closed its side
+    bool doubtful_ = false;    // a connection was reset after acknowledging bytes
     std::string reason_;
 };
 
