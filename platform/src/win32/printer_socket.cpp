@@ -28,6 +28,10 @@ constexpr std::uint16_t kGeneralFailure = 162;
 constexpr int kSendBuffer = 4096;
 constexpr int kDiscardSize = 4096;
 constexpr Deadline kAcknowledgementPollMs = 20;
+// Once everything is acknowledged, how long the end waits for the printer to close its side.
+constexpr Deadline kPrinterCloseWaitMs = 2000;
+// error_ for a run that cannot be confirmed (no Winsock error has this number).
+constexpr int kDoubtful = -1;
 constexpr int kMillisecondsPerSecond = 1000;
 constexpr int kMicrosecondsPerMillisecond = 1000;
 
@@ -238,23 +242,42 @@ public:
         if (socket_ != INVALID_SOCKET && discard_incoming()) shutdown(socket_, SD_SEND);
     }
 
+    // Our side is shut down, then the printer's acknowledgements of everything sent are
+    // awaited where the system reports them, and its own close: a raw printer closes once it
+    // has the whole job, and a reset instead means it threw bytes away unread. Without
+    // acknowledgements, that close is the only sign that the printer has everything.
     bool finish(Deadline deadline) override {
-        if (socket_ == INVALID_SOCKET) return false;
+        if (socket_ == INVALID_SOCKET) return taken_here_ == 0 && !doubtful_;
         shutdown(socket_, SD_SEND);
+        Deadline until = deadline;
+        bool all = false;
         for (;;) {
-            if (acknowledgements_ && acknowledged_here() == taken_here_) return true;
-            if (!discard_incoming()) return error_ == 0; // closed by the printer: it has read it all
+            if (acknowledgements_ && !all && acknowledged_here() == taken_here_) {
+                all = true;
+                until = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
+            }
+            if (!discard_incoming()) {
+                all = error_ == 0; // closed in order: it has read everything
+                break;
+            }
             const Deadline slice =
-                acknowledgements_ ? std::min(deadline, printer_now_ms() + kAcknowledgementPollMs) : deadline;
-            if (!wait_for(socket_, false, slice, error_) && error_ != WSAETIMEDOUT) return false;
-            if (printer_now_ms() >= deadline) {
-                error_ = WSAETIMEDOUT;
-                return false;
+                acknowledgements_ ? std::min(until, printer_now_ms() + kAcknowledgementPollMs) : until;
+            if (!wait_for(socket_, false, slice, error_) && error_ != WSAETIMEDOUT) break;
+            if (printer_now_ms() >= until) {
+                if (!all) error_ = WSAETIMEDOUT;
+                break;
             }
         }
+        drop();
+        if (all && doubtful_) {
+            error_ = kDoubtful;
+            return false;
+        }
+        return all;
     }
 
     std::string reason() const override {
+        if (error_ == kDoubtful) return "the connection to the printer was lost; lines it had taken may be lost";
         if (error_ == WSAETIMEDOUT) return "the printer did not take the bytes in time";
         if (error_ == 0) return "the printer closed the connection";
         return system_error_text(static_cast<std::uint32_t>(error_));
@@ -298,9 +321,14 @@ private:
     }
 
     // The connection is gone: what the printer acknowledged on it stays known for the
-    // channel, which sends the rest again on the next connection.
+    // channel, which sends the rest again on the next connection. Bytes the printer may have
+    // taken and lost cannot be told apart: without acknowledgements any loss after bytes
+    // were sent, with them a reset (not the printer's orderly close) after some were
+    // acknowledged, leaves the run unconfirmed.
     void lose() {
         acknowledged_at_loss_ = acknowledged_here().value_or(0);
+        const bool orderly = error_ == 0;
+        if (acknowledgements_ ? !orderly && acknowledged_at_loss_ > 0 : taken_here_ > 0) doubtful_ = true;
         drop();
     }
 
@@ -314,6 +342,7 @@ private:
     bool acknowledgements_ = false;
     std::uint64_t taken_here_ = 0; // since the connection was made
     std::uint64_t acknowledged_at_loss_ = 0;
+    bool doubtful_ = false; // a connection ended in a way that may have lost bytes
     int error_ = 0;
 };
 

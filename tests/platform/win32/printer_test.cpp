@@ -181,6 +181,35 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatClosesIsLostAndReopenConnectsAgain) {
     EXPECT_EQ(second.get(), "A\r\n");
 }
 
+// Without acknowledgements from the system (Wine has none), bytes sent on a connection that
+// was then lost may be lost with it: the run cannot be confirmed, even after Retry
+// connected again and the printer took the rest.
+TEST(Win32PrinterKinds, AConnectionLostAfterBytesLeavesTheRunUnconfirmed) {
+    Listener printer(false);
+    std::future<std::string> first = std::async(std::launch::async, [&printer] {
+        const SOCKET connection = printer.accept_one();
+        char line[3];
+        const int got = recv(connection, line, sizeof line, MSG_WAITALL);
+        closesocket(connection);
+        return std::string(line, got > 0 ? static_cast<std::size_t>(got) : 0);
+    });
+    PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
+    ASSERT_NE(opening.kind, nullptr) << opening.reason;
+    ASSERT_EQ(opening.kind->confirmed(), std::nullopt);
+    EXPECT_EQ(opening.kind->send("A\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_EQ(first.get(), "A\r\n");
+    const Deadline give_up = in_ms(kPatience);
+    while (!opening.kind->lost() && printer_now_ms() < give_up) Sleep(10);
+    ASSERT_TRUE(opening.kind->lost());
+    std::future<std::string> second =
+        std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
+    ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
+    EXPECT_EQ(opening.kind->send("B\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_FALSE(opening.kind->finish(in_ms(kPatience)));
+    EXPECT_NE(opening.kind->reason().find("lost"), std::string::npos) << opening.kind->reason();
+    EXPECT_EQ(second.get(), "B\r\n");
+}
+
 // A printer that stops reading: the bytes it does not take by the deadline are refused,
 // and the end, which waits for its close, is not confirmed.
 TEST(Win32PrinterKinds, ANetworkPrinterThatStopsReadingRefusesByTheDeadline) {
