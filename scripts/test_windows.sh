@@ -10,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 zeltro_install_deps mingw-w64 wine64 wine googletest --no-install-recommends nsis zip unzip groff
+# Print queues under Wine: the printer tests start a private CUPS scheduler, whose queues
+# Wine's spooler reaches through the machine's libcups.
+zeltro_install_deps cups
 
 cmake --preset win64-debug >/dev/null
 build/win64-debug/wine-run --make-prefix # once, before the first test program, which would wait for it

@@ -12,6 +12,9 @@ constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kCupsScheme = "cups:";
 constexpr std::string_view kPrinterScheme = "printer:";
 constexpr std::string_view kQueueForbidden = "/\\?#'\"";
+// Windows names its queues with blanks ("Front Desk") and a queue shared by another computer
+// as \\SERVER\NAME: printer: takes both, cups: keeps to CUPS names.
+constexpr std::string_view kSystemQueueForbidden = "/?#'\"";
 constexpr std::string_view kHostForbidden = "/@[]?#"; // and ":" outside brackets, split off first
 constexpr std::uint32_t kHighestPort = 65535;
 constexpr std::size_t kLongestPort = 5;
@@ -73,8 +76,11 @@ PrinterAddress parse_socket(std::string_view rest) {
     return {PrinterForm::socket, std::string(host), std::string(port)};
 }
 
-PrinterAddress parse_queue(std::string_view queue) {
-    if (queue.empty() || queue.size() > kLongestQueue || !all_printable_except(queue, kQueueForbidden)) {
+// A queue name; `inner_blanks` allows blanks between its words.
+PrinterAddress parse_queue(std::string_view queue, std::string_view forbidden, bool inner_blanks) {
+    const auto allowed = [&](char c) { return printable_except(c, forbidden) || (inner_blanks && c == ' '); };
+    if (queue.empty() || queue.size() > kLongestQueue || queue.front() == ' ' || queue.back() == ' ' ||
+        !std::all_of(queue.begin(), queue.end(), allowed)) {
         return malformed();
     }
     return {PrinterForm::queue, std::string(queue), {}};
@@ -84,8 +90,11 @@ PrinterAddress parse_queue(std::string_view queue) {
 
 PrinterAddress parse_printer_address(std::string_view text) {
     if (starts_with_any_case(text, kSocketScheme)) return parse_socket(text.substr(kSocketScheme.size()));
-    if (starts_with_any_case(text, kCupsScheme)) return parse_queue(text.substr(kCupsScheme.size()));
-    if (starts_with_any_case(text, kPrinterScheme)) return parse_queue(text.substr(kPrinterScheme.size()));
+    if (starts_with_any_case(text, kCupsScheme))
+        return parse_queue(text.substr(kCupsScheme.size()), kQueueForbidden, false);
+    if (starts_with_any_case(text, kPrinterScheme)) {
+        return parse_queue(text.substr(kPrinterScheme.size()), kSystemQueueForbidden, true);
+    }
     return {PrinterForm::path, std::string(text), {}};
 }
 

@@ -27,7 +27,8 @@ inline constexpr std::string_view kRawPrinterPort = "9100";
 // Reads a printer name. "socket://" (any case) followed by a host name, an IPv4 address or
 // a bracketed IPv6 address, an optional ":PORT" (1 to 65535) and an optional "/"; "cups:"
 // or "printer:" (any case) followed by a queue name (printable characters other than
-// blank / \ ? # ' "), both meaning the system's print queue of that name.
+// blank / \ ? # ' "; after "printer:" also blanks between words and \, as Windows names
+// its queues), both meaning the system's print queue of that name.
 // Any other text is a path.
 PrinterAddress parse_printer_address(std::string_view text);
 

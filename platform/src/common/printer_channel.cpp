@@ -27,6 +27,7 @@ constexpr unsigned char kDelete = 0x7f;
 // The front of the unacknowledged bytes is dropped by moving an offset; the text is
 // compacted once the dropped part is this large and at least half of it.
 constexpr std::size_t kCompactAfter = 4096;
+constexpr std::string_view kQueueScheme = "printer:";
 constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
 
 // Bytes a printer kind took that the printer has not confirmed yet, in order.
@@ -321,11 +322,27 @@ std::string_view printer_hint_text(PrinterHint hint) {
     return "check the printer";
 }
 
-std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named) {
+namespace {
+
+// "; print queues here: printer:A (default), printer:B", or nothing without queues.
+std::string queue_list(const std::vector<std::string>& queues) {
+    std::string list;
+    std::string_view separator = "; print queues here: ";
+    for (const std::string& queue : queues) {
+        list.append(joined({separator, kQueueScheme, printable_for_terminal(queue)}));
+        separator = ", ";
+    }
+    return list;
+}
+
+} // namespace
+
+std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named,
+                                 const std::vector<std::string>& queues) {
     if (named && !tried.empty()) {
         return joined({"zeltro: cannot open the printer ", printable_for_terminal(tried.front().name), " (from ",
                        kPrinterVariable, "): ", printable_for_terminal(tried.front().reason), "; ",
-                       printer_hint_text(hint), "\n"});
+                       printer_hint_text(hint), queue_list(queues), "\n"});
     }
     std::string note = "zeltro: cannot open the printer";
     std::string_view separator = ": ";
@@ -333,8 +350,8 @@ std::string printer_failure_note(const std::vector<PrinterTried>& tried, Printer
         note.append(joined({separator, printable_for_terminal(t.name), ": ", printable_for_terminal(t.reason)}));
         separator = ", ";
     }
-    note.append(joined(
-        {"; ", printer_hint_text(hint), ", or set ", kPrinterVariable, " to choose the printer (", kForms, ")\n"}));
+    note.append(joined({"; ", printer_hint_text(hint), ", or set ", kPrinterVariable, " to choose the printer (",
+                        kForms, ")", queue_list(queues), "\n"}));
     return note;
 }
 

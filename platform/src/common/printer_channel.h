@@ -67,8 +67,10 @@ struct PrinterTried {
 
 // The one line for standard error when no printer could be opened: each printer tried with
 // what it gave, one hint, and ZELTRO_PRN. `named` is true when the printer came from
-// ZELTRO_PRN, false when the default devices were tried.
-std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named);
+// ZELTRO_PRN, false when the default devices were tried. `queues`, when there are any, are
+// the system's print queues, named in the printer:NAME form the user can copy.
+std::string printer_failure_note(const std::vector<PrinterTried>& tried, PrinterHint hint, bool named,
+                                 const std::vector<std::string>& queues = {});
 
 // A text as it may be shown on a terminal: control bytes (C0, DEL, C1 as a byte and in its
 // UTF-8 form) become '?', so that no name can carry terminal commands.

@@ -3,6 +3,7 @@
 // input handle, so an idle wait costs no processor time.
 #include "console_state.h"
 #include "key_translator.h"
+#include "printer.h"
 
 #include <platform/console.h>
 
@@ -75,6 +76,7 @@ bool KEY_WAITING() {
 char NEXT_KEY() {
     if (!KEY_WAITING() && !console_available()) return 27; // no keyboard: Esc, never a wait for ever
     HANDLE input = input_handle();
+    if (!KEY_WAITING()) printer_settle_before_key(); // what the printer holds prints before the wait
     while (!KEY_WAITING()) {
         // Signalled while input events are queued; a wait that fails means the console is
         // gone and no key will come: the process ends as when the console is closed.

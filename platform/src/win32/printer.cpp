@@ -1,35 +1,39 @@
-// The printer channel LST over a Windows file handle: a line at a time to character devices,
-// through the 256-byte buffer to anything else. Ctrl+C, Ctrl+Break and closing the console
-// hand the buffered bytes over before the process ends.
+// The printer channel LST on Windows: the printer chosen by ZELTRO_PRN, or "PRN", opened as
+// its kind and handed to the channel. Ctrl+C, Ctrl+Break and closing the console hand what
+// the channel holds to the printer before the process ends.
 #include "printer.h"
 
-#include "common/io_status.h"
-#include "common/printer_buffer.h"
+#include "printer_kinds.h"
+#include "printer_settings.h"
+
+#include "common/printer_address.h"
+#include "common/printer_channel.h"
+#include "common/printer_kind.h"
 
 #include <platform/console.h>
 
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kPrinterDevice = "PRN";
-constexpr std::uint16_t kWriteFailed = 101;
-constexpr std::uint16_t kNotOpen = 103;
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr DWORD kFirstDeviceError = 19; // ERROR_WRITE_PROTECT
-constexpr DWORD kLastDeviceError = 31;  // ERROR_GEN_FAILURE
-constexpr DWORD kDeviceErrorShift = 131;
-constexpr DWORD kSharingViolation = 32;
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
+constexpr std::uint16_t kInvalidName = 3;
+constexpr std::size_t kQueuesShown = 4;
 
-HANDLE g_handle = INVALID_HANDLE_VALUE;
-bool g_is_device = false;
-PrinterBuffer g_buffer;
+// What was tried at start-up and what it gave, for the note on standard error.
+std::vector<PrinterTried> g_tried;
+PrinterHint g_hint = PrinterHint::check_printer;
+bool g_named = false;
+bool g_list_queues = false;
+// The printer the channel has, for the note when its close fails.
+std::string g_printer;
+
 // The console's control handler runs on a thread of its own: the channel is used under
 // this lock, which the handler keeps while the process ends.
 SRWLOCK g_lock = SRWLOCK_INIT;
@@ -41,42 +45,16 @@ struct Locked {
     Locked& operator=(const Locked&) = delete;
 };
 
-// Writes bytes until the file refuses; returns how many it took.
-std::size_t write_prefix(const char* bytes, std::size_t size) {
-    std::size_t taken = 0;
-    while (taken < size) {
-        DWORD written = 0;
-        if (WriteFile(g_handle, bytes + taken, static_cast<DWORD>(size - taken), &written, nullptr) == 0 ||
-            written == 0) {
-            break;
-        }
-        taken += written;
-    }
-    return taken;
-}
+PrinterLimits limits() { return {printer_stall_limit_ms(), printer_connect_limit_ms()}; }
 
-// Hands the buffer to the file. True when the buffer is empty afterwards.
-bool hand_over_buffer() { return hand_over(g_buffer, write_prefix); }
+Deadline connect_deadline() { return printer_now_ms() + printer_connect_limit_ms(); }
 
-// A device takes each line with one write; a short or failed write refuses the line.
-void write_line_to_device(const char* line, std::size_t size) {
-    DWORD written = 0;
-    if (WriteFile(g_handle, line, static_cast<DWORD>(size), &written, nullptr) == 0 || written != size) {
-        set_io_status(kWriteFailed);
-    }
-}
-
-// Puts a line into the file's buffer; a line the full buffer cannot take is refused (101).
-void buffer_line(const char* line, std::size_t size) {
-    if (!put_line(g_buffer, line, size, write_prefix)) set_io_status(kWriteFailed);
-}
-
-// Ctrl+C, Ctrl+Break, console closed, log-off or shut-down: the buffered lines reach the
-// device, then the next handler (the system's) ends the process. The lock stays taken so
-// that the main thread adds nothing meanwhile.
+// Ctrl+C, Ctrl+Break, console closed, log-off or shut-down: what the channel holds reaches
+// the printer (a queue's job ends with the lines fed), then the next handler (the
+// system's) ends the process. The lock stays taken so that the main thread adds nothing.
 BOOL WINAPI on_console_event(DWORD) {
     AcquireSRWLockExclusive(&g_lock);
-    if (g_handle != INVALID_HANDLE_VALUE) hand_over_buffer();
+    printer_channel_flush_from_signal();
     return FALSE;
 }
 
@@ -90,57 +68,82 @@ void install_hooks() {
     std::atexit(close_at_exit);
 }
 
-} // namespace
-
-std::uint16_t status_of_open_error(std::uint32_t error) {
-    if (error >= kFirstDeviceError && error <= kLastDeviceError) {
-        return static_cast<std::uint16_t>(error + kDeviceErrorShift);
+// Starts the channel on the printer opened, or keeps what went wrong for the note.
+std::uint16_t take(const std::string& name, PrinterOpening opening) {
+    if (opening.kind) {
+        g_printer = name;
+        {
+            Locked lock;
+            printer_channel_start(std::move(opening.kind), limits());
+        }
+        install_hooks();
+        return 0;
     }
-    if (error == kSharingViolation) return kAccessDenied;
-    return static_cast<std::uint16_t>(error);
+    g_tried.push_back({name, opening.reason});
+    g_hint = opening.hint;
+    return opening.status;
 }
 
-std::uint16_t printer_open_prn() { return printer_open(kPrinterDevice); }
+} // namespace
+
+std::uint16_t printer_open_prn() {
+    printer_close();
+    g_tried.clear();
+    const char* name = std::getenv(std::string(kPrinterVariable).c_str());
+    g_named = !printer_variable_unset(name);
+    g_list_queues = true;
+    if (!g_named) return take(kPrinterDevice, open_device_printer(kPrinterDevice, false, connect_deadline()));
+    const PrinterAddress address = parse_printer_address(name);
+    switch (address.form) {
+    case PrinterForm::socket:
+        g_list_queues = false; // the printer is elsewhere; the local queues would not help
+        return take(name, open_socket_printer(address, connect_deadline()));
+    case PrinterForm::queue:
+        return take(name, open_queue_printer(address, connect_deadline()));
+    case PrinterForm::malformed: {
+        PrinterOpening opening;
+        opening.status = kInvalidName;
+        opening.reason = "not a printer name of the form socket://HOST[:PORT] or printer:NAME";
+        opening.hint = PrinterHint::write_form;
+        return take(name, std::move(opening));
+    }
+    case PrinterForm::path:
+        break;
+    }
+    return take(name, open_device_printer(name, true, connect_deadline()));
+}
+
+std::string printer_failure_note() {
+    const std::vector<std::string> queues =
+        g_list_queues ? print_queue_names(kQueuesShown) : std::vector<std::string>();
+    return printer_failure_note(g_tried, g_hint, g_named, queues);
+}
+
+std::string printer_close_note() { return printer_close_note(g_printer, printer_channel_close_reason()); }
 
 std::uint16_t printer_open(const char* name) {
     printer_close();
-    HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return status_of_open_error(GetLastError());
-    {
-        Locked lock;
-        g_handle = handle;
-        g_is_device = GetFileType(handle) == FILE_TYPE_CHAR;
-        g_buffer.count = 0;
-    }
-    install_hooks();
-    return 0;
+    g_tried.clear();
+    g_named = true;
+    g_list_queues = false;
+    return take(name, open_device_printer(name, true, connect_deadline()));
 }
 
-bool printer_is_device() { return g_is_device; }
+bool printer_is_device() { return printer_channel_is_device(); }
+
+void printer_settle_before_key() {
+    Locked lock;
+    printer_settle();
+}
 
 std::uint16_t printer_close() {
     Locked lock;
-    if (g_handle == INVALID_HANDLE_VALUE) return 0;
-    const bool handed_over = hand_over_buffer();
-    const bool closed = CloseHandle(g_handle) != 0;
-    g_handle = INVALID_HANDLE_VALUE;
-    return handed_over && closed ? 0 : kWriteFailed;
+    return printer_channel_close();
 }
 
 void PRINTER_LINE(char c) {
     Locked lock;
-    if (io_status() != 0) return;
-    if (g_handle == INVALID_HANDLE_VALUE) {
-        set_io_status(kNotOpen);
-        return;
-    }
-    const char line[] = {c, kCarriageReturn, kLineFeed};
-    if (g_is_device) {
-        write_line_to_device(line, sizeof line);
-    } else {
-        buffer_line(line, sizeof line);
-    }
+    printer_channel_line(c);
 }
 
 } // namespace platform

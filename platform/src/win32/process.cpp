@@ -35,13 +35,18 @@ void fail_with_report(std::uint16_t status, std::string_view note) {
 void START_UP() {
     require_console();
     const std::uint16_t status = printer_open_prn();
-    if (status != 0) fail_with_report(status);
+    if (status != 0) fail_with_report(status, printer_failure_note());
 }
 
 void END_PROCESS(std::uint8_t code) {
     set_io_status(0);
     const std::uint16_t status = printer_close();
-    if (status != 0) fail_with_report(status);
+    if (status != 0) {
+        // The report starts on a line of its own, as every message does: the interactive
+        // counter leaves the cursor after its digits.
+        if (console_available() && CURSOR_COLUMN() != 1) CONSOLE_LINE_END();
+        fail_with_report(status, printer_close_note());
+    }
     std::exit(code);
 }
 

@@ -33,6 +33,10 @@ TEST(PrinterAddress, FormsAndNearMisses) {
         {"./printer:q", PrinterForm::path, "./printer:q", ""},
         {"printer:", PrinterForm::malformed, "", ""},
         {"printer:a/b", PrinterForm::malformed, "", ""},
+        {"printer:Front Desk", PrinterForm::queue, "Front Desk", ""}, // Windows queue names
+        {"printer:\\\\server\\Laser 2", PrinterForm::queue, "\\\\server\\Laser 2", ""},
+        {"printer: Front", PrinterForm::malformed, "", ""},
+        {"printer:Front ", PrinterForm::malformed, "", ""},
         {"socket://", PrinterForm::malformed, "", ""},
         {"socket://:9100", PrinterForm::malformed, "", ""},
         {"socket://host:", PrinterForm::malformed, "", ""},

@@ -227,6 +227,17 @@ TEST(PrinterNote, NamesWhatWasTriedTheReasonOneHintAndTheVariable) {
               "choose the printer (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n");
 }
 
+// The system's print queues follow, in the form ZELTRO_PRN takes, their names made safe.
+TEST(PrinterNote, ListsThePrintQueuesWhenThereAreAny) {
+    EXPECT_EQ(printer_failure_note({{"printer:Nowhere", "no such print queue"}}, PrinterHint::check_printer, true,
+                                   {"Office (default)", "Lab\x1b[2J"}),
+              "zeltro: cannot open the printer printer:Nowhere (from ZELTRO_PRN): no such print queue; check the "
+              "printer; print queues here: printer:Office (default), printer:Lab?[2J\n");
+    EXPECT_EQ(printer_failure_note({{"PRN", "not found"}}, PrinterHint::connect_printer, false, {"Office"}),
+              "zeltro: cannot open the printer: PRN: not found; connect a printer, or set ZELTRO_PRN to choose the "
+              "printer (a device or file path, socket://HOST[:PORT], cups:QUEUE); print queues here: printer:Office\n");
+}
+
 TEST(PrinterNote, ControlBytesAreShownAsQuestionMarks) {
     struct Case {
         std::string text, shown;
