@@ -180,6 +180,16 @@ TEST_F(CommandTest, RefusedFirstLineOfThreeStillFeedsThree) {
     EXPECT_EQ(fake::printer_attempts(), 4U);
 }
 
+// A printer that does not confirm the lines it took (a network printer that never
+// acknowledged them, a queue that lost the job): the report and 217, never "fatto.".
+TEST_F(CommandTest, LinesThePrinterDoesNotConfirmAreNeverReportedDone) {
+    fake::fail_printer_finish(101);
+    EXPECT_EQ(run({"3"}), 217);
+    EXPECT_EQ(fake::failure_report_status(), 101);
+    EXPECT_EQ(fake::console_lines(), Lines{});
+    EXPECT_TRUE(fake::printer_closed());
+}
+
 TEST_F(CommandTest, EveryRetryOfARefusingPrinterPromptsAgain) {
     fake::refuse_printer_lines({2, 3, 4});
     for (std::size_t refused = 2; refused <= 4; ++refused) fake::push_keys_after_printer_lines(refused, "r");

@@ -35,6 +35,7 @@ struct State {
     bool refuse_all = false;
     std::size_t attempts = 0;
     bool printer_closed = false;
+    std::uint16_t finish_failure = 0;
 
     std::uint16_t io_status = 0;
     std::uint16_t start_up_failure = 0;
@@ -170,6 +171,8 @@ void set_io_status(std::uint16_t status) { state().io_status = status; }
 
 void fail_start_up(std::uint16_t status) { state().start_up_failure = status; }
 
+void fail_printer_finish(std::uint16_t status) { state().finish_failure = status; }
+
 bool started() { return state().started; }
 
 bool ended() { return state().ended; }
@@ -259,6 +262,12 @@ std::uint16_t TAKE_IO_STATUS() {
     std::uint16_t status = state().io_status;
     state().io_status = 0;
     return status;
+}
+
+void PRINTER_FINISH() {
+    auto& s = state();
+    s.printer_closed = true;
+    if (s.finish_failure != 0) fake::fail_with_report(s.finish_failure);
 }
 
 void START_UP() {

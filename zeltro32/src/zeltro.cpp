@@ -230,6 +230,7 @@ void CICLO() {
         --QUANTITA;
         if (!feed_line()) PRN_ERROR();
     }
+    platform::PRINTER_FINISH(); // "fatto." only once the printer has every line
     write_line({"fatto."});
 }
 

@@ -59,6 +59,11 @@ char NEXT_KEY();
 void PRINTER_LINE(char c);
 // Returns the shared I/O status and resets it to 0.
 std::uint16_t TAKE_IO_STATUS();
+// Hands every line over and closes the printer channel, waiting within the stall bound
+// until the printer has confirmed them all (a network printer's acknowledgements, a print
+// queue's job). A printer that does not confirm ends the process at once with the failure
+// report (exit 217), so nothing after this call can say the lines arrived when they did not.
+void PRINTER_FINISH();
 
 // ---- Process ---------------------------------------------------------------------------
 

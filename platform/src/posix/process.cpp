@@ -34,8 +34,11 @@ void START_UP() {
     }
 }
 
-void END_PROCESS(std::uint8_t code) {
-    set_io_status(0);
+namespace {
+
+// Closes the printer channel; one that could not hand everything over or have it confirmed
+// ends the process with the failure report.
+void close_printer_or_fail() {
     const std::uint16_t status = printer_close();
     terminal::act_on_pending_signal(); // a signal during the close ends the process by it
     if (status != 0) {
@@ -44,6 +47,15 @@ void END_PROCESS(std::uint8_t code) {
         if (terminal::is_open() && CURSOR_COLUMN() != 1) CONSOLE_LINE_END();
         fail_with_report(status, printer_close_note());
     }
+}
+
+} // namespace
+
+void PRINTER_FINISH() { close_printer_or_fail(); }
+
+void END_PROCESS(std::uint8_t code) {
+    set_io_status(0);
+    close_printer_or_fail();
     terminal::restore();
     std::exit(code);
 }

@@ -80,13 +80,15 @@ std::size_t printer_attempts();
 void set_io_status(std::uint16_t status);
 // Makes START_UP fail as when the printer cannot be opened, with the given status.
 void fail_start_up(std::uint16_t status);
+// Makes PRINTER_FINISH fail as when the printer does not confirm the lines, with the status.
+void fail_printer_finish(std::uint16_t status);
 bool started();
 // True once END_PROCESS has run; exit_code() is then the code it ended with.
 bool ended();
 std::uint8_t exit_code();
 // The status shown by the last failure report (0 when none was written).
 std::uint16_t failure_report_status();
-// True when the printer channel was closed by END_PROCESS.
+// True when the printer channel was closed by PRINTER_FINISH or END_PROCESS.
 bool printer_closed();
 
 } // namespace fake
