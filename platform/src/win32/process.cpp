@@ -38,8 +38,11 @@ void START_UP() {
     if (status != 0) fail_with_report(status, printer_failure_note());
 }
 
-void END_PROCESS(std::uint8_t code) {
-    set_io_status(0);
+namespace {
+
+// Closes the printer channel; one that could not hand everything over or have it confirmed
+// ends the process with the failure report.
+void close_printer_or_fail() {
     const std::uint16_t status = printer_close();
     if (status != 0) {
         // The report starts on a line of its own, as every message does: the interactive
@@ -47,6 +50,15 @@ void END_PROCESS(std::uint8_t code) {
         if (console_available() && CURSOR_COLUMN() != 1) CONSOLE_LINE_END();
         fail_with_report(status, printer_close_note());
     }
+}
+
+} // namespace
+
+void PRINTER_FINISH() { close_printer_or_fail(); }
+
+void END_PROCESS(std::uint8_t code) {
+    set_io_status(0);
+    close_printer_or_fail();
     std::exit(code);
 }
 
