@@ -16,7 +16,7 @@ if(nuvel32_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
   add_library(nuvel32_archive STATIC $<TARGET_OBJECTS:nuvel32_objs>
     $<TARGET_OBJECTS:nuvel32_platform_portable> $<TARGET_OBJECTS:nuvel32_platform_os>)
   set_target_properties(nuvel32_archive PROPERTIES OUTPUT_NAME nuvel32 EXPORT_NAME nuvel32_static)
-  target_link_libraries(nuvel32_archive PUBLIC $<BUILD_INTERFACE:nuvel32_api> PRIVATE ${ZELTRO_CUPS_LIBS})
+  target_link_libraries(nuvel32_archive PUBLIC $<BUILD_INTERFACE:nuvel32_api> PRIVATE ${platform_system_libs})
   target_include_directories(nuvel32_archive INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(nuvel32_archive INTERFACE cxx_std_20)
   list(APPEND nuvel32_installed nuvel32_archive)
@@ -43,12 +43,13 @@ install(FILES ${PROJECT_BINARY_DIR}/nuvel32Config.cmake
 # The pkg-config file finds its prefix from its own place, so the installed tree can move.
 # It carries no language level: the headers need C++20, which the user's compiler is told.
 file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-# What the library links (libdl, where the C library lacks dlopen) is for its users' link
-# line too when it is static, and only for static linking against it when it is shared.
+# What the library links (libdl where the C library lacks dlopen, Winsock on Windows) is for
+# its users' link line too when it is static, and only for static linking against it when it
+# is shared.
 set(pc_cflags "")
 set(pc_link_libs "")
-if(platform_dl_libs)
-  list(TRANSFORM platform_dl_libs PREPEND "-l" OUTPUT_VARIABLE pc_link_libs)
+if(platform_system_libs)
+  list(TRANSFORM platform_system_libs PREPEND "-l" OUTPUT_VARIABLE pc_link_libs)
   list(JOIN pc_link_libs " " pc_link_libs)
 endif()
 set(pc_libs "")

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zeltro_install_deps pkg-config libcups2-dev lintian
+zeltro_install_deps pkg-config lintian
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

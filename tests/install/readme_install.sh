@@ -2,9 +2,8 @@
 # readme_install.sh SOURCE_DIR
 # What a new user does first, in a fresh copy of the sources (the files git tracks, no build
 # folder): scripts/run.sh 3/C42, then the README's install line exactly as written, with
-# PREFIX a scratch folder. Then, with the libcups headers and cups-config hidden (a mount
-# namespace of its own, where the system allows one), run.sh must show CMake's note that
-# cups: queues are left out, naming the package that brings them.
+# PREFIX a scratch folder. (Nothing about CUPS is needed to build: libcups is loaded when a
+# cups: queue is opened, so no build leaves that form out.)
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -35,20 +34,4 @@ done
 [ -n "$(find "$prefix" -name libnuvel32.a)" ] ||
     { echo "the README's install line did not install libnuvel32.a"; exit 1; }
 
-# Without libcups' development files (as on a fresh machine without libcups2-dev): an empty
-# folder over its headers, a file that cannot run over cups-config.
-empty=$scratch/empty
-mkdir -p "$empty"
-hide_cups='mount --bind "$0" /usr/include/cups && mount --bind /dev/null /usr/bin/cups-config'
-if [ -d /usr/include/cups ] && [ -e /usr/bin/cups-config ] &&
-    unshare -rm sh -c "$hide_cups" "$empty" 2>/dev/null; then
-    rm -f build/release/CMakeCache.txt
-    unshare -rm sh -c "$hide_cups"' && script -qec "scripts/run.sh 3/C42" "$1" >/dev/null </dev/null' \
-        "$empty" "$scratch/nocups.log"
-    grep -i 'cups' "$scratch/nocups.log" | grep -q 'libcups2' ||
-        { echo "run.sh without libcups did not show the cups note:"; cat "$scratch/nocups.log"; exit 1; }
-    grep -q 'fatto\.' "$scratch/nocups.log" || { echo "run.sh without libcups failed:"; cat "$scratch/nocups.log"; exit 1; }
-else
-    echo "no mount namespace here: the run without libcups is left out"
-fi
 echo "run.sh, then the README's install line, work from a fresh copy"
