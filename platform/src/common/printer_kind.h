@@ -123,6 +123,11 @@ PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadl
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
 
+// The printer a name chooses (the value of ZELTRO_PRN): a network printer, a print queue, or
+// a device or file path (created or emptied when it is not a device), by the name's form; a
+// name that begins as one of the forms but does not follow it gives status 3.
+PrinterOpening open_named_printer(const std::string& name, Deadline deadline);
+
 } // namespace platform
 
 #endif

@@ -23,7 +23,6 @@ namespace platform {
 namespace {
 
 constexpr std::uint16_t kFileNotFound = 2;
-constexpr std::uint16_t kInvalidName = 3;
 constexpr std::uint16_t kAccessDenied = 5;
 constexpr std::uint16_t kDeviceNotReady = 152;
 
@@ -129,23 +128,7 @@ std::uint16_t printer_open_prn() {
     const char* name = std::getenv(std::string(kPrinterVariable).c_str());
     g_named = !printer_variable_unset(name);
     if (!g_named) return open_default();
-    const PrinterAddress address = parse_printer_address(name);
-    switch (address.form) {
-    case PrinterForm::socket:
-        return take(name, open_socket_printer(address, connect_deadline()));
-    case PrinterForm::queue:
-        return take(name, open_queue_printer(address, connect_deadline()));
-    case PrinterForm::malformed: {
-        PrinterOpening opening;
-        opening.status = kInvalidName;
-        opening.reason = "not a printer name of the form socket://HOST[:PORT] or cups:QUEUE";
-        opening.hint = PrinterHint::write_form;
-        return take(name, std::move(opening));
-    }
-    case PrinterForm::path:
-        break;
-    }
-    return take(name, open_device_printer(name, true, connect_deadline()));
+    return take(name, open_named_printer(name, connect_deadline()));
 }
 
 std::string printer_failure_note() { return printer_failure_note(g_tried, g_hint, g_named); }

@@ -23,7 +23,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kPrinterDevice = "PRN";
-constexpr std::uint16_t kInvalidName = 3;
 constexpr std::size_t kQueuesShown = 4;
 
 // What was tried at start-up and what it gave, for the note on standard error.
@@ -93,24 +92,9 @@ std::uint16_t printer_open_prn() {
     g_named = !printer_variable_unset(name);
     g_list_queues = true;
     if (!g_named) return take(kPrinterDevice, open_device_printer(kPrinterDevice, false, connect_deadline()));
-    const PrinterAddress address = parse_printer_address(name);
-    switch (address.form) {
-    case PrinterForm::socket:
-        g_list_queues = false; // the printer is elsewhere; the local queues would not help
-        return take(name, open_socket_printer(address, connect_deadline()));
-    case PrinterForm::queue:
-        return take(name, open_queue_printer(address, connect_deadline()));
-    case PrinterForm::malformed: {
-        PrinterOpening opening;
-        opening.status = kInvalidName;
-        opening.reason = "not a printer name of the form socket://HOST[:PORT] or printer:NAME";
-        opening.hint = PrinterHint::write_form;
-        return take(name, std::move(opening));
-    }
-    case PrinterForm::path:
-        break;
-    }
-    return take(name, open_device_printer(name, true, connect_deadline()));
+    // A network printer is elsewhere: the local queues would not help its user.
+    g_list_queues = parse_printer_address(name).form != PrinterForm::socket;
+    return take(name, open_named_printer(name, connect_deadline()));
 }
 
 std::string printer_failure_note() {
