@@ -284,7 +284,7 @@ struct DeliveryCase {
 // Counted runs against printers that talk, close or reset in the middle; R at every prompt.
 // What a connection did not acknowledge goes out again on the next. A printer that reset a
 // connection (closing with bytes unread, or switched off) may have dropped bytes it had
-// acknowledged, so such a run ends with the report and 217 after "fatto."; one that closed
+// acknowledged, so such a run ends with the report and 217 instead of "fatto."; one that closed
 // in order had read everything, and the run succeeds with every line printed once.
 TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
     // clang-format off
@@ -311,7 +311,8 @@ TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
         const std::string expected = repeat("B\r\n", static_cast<std::size_t>(c.lines));
         std::string printed;
         for (const Seen& s : seen) printed += s.received;
-        EXPECT_TRUE(term.screen_text().find("fatto.") != std::string::npos) << term.screen_text();
+        // "fatto." comes only once the printer has confirmed every line.
+        EXPECT_EQ(term.screen_text().find("fatto.") != std::string::npos, term.exit_code() == 0) << term.screen_text();
         if (c.succeeds) {
             EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
         }

@@ -123,16 +123,16 @@ TEST_F(PrinterFull, InteractiveCounterMatchesTheLinesInTheFile) {
         << "the printer file holds broken or doubled lines";
 }
 
-// Lines the file takes only in part by the end: the close says so with the report and 217,
-// after "fatto.", instead of ending as a success with bytes lost.
+// Lines the file takes only in part by the end: the close, before "fatto.", says so with the
+// report and 217 instead of ending as a success with bytes lost.
 TEST_F(PrinterFull, BytesTheFileCannotTakeAtTheEndGiveTheReportAnd217) {
     support::Terminal term(25, 80);
     start(term, {"340/C65"}, kRoom); // 1020 bytes, the last 252 of them still buffered
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
-    EXPECT_EQ(term.row(0), "fatto.");
-    EXPECT_EQ(term.row(1).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
-    EXPECT_EQ(term.row(2), "Disk Full");
+    EXPECT_EQ(term.row(0).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
+    EXPECT_EQ(term.row(1), "Disk Full");
+    EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
     EXPECT_EQ(support::read_file(printer_), repeat("A\r\n", 340).substr(0, kRoom));
     EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }

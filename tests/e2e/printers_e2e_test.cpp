@@ -238,7 +238,7 @@ TEST_F(PrinterE2E, NetworkPrinterThatCannotBeReached) {
 // switched off: Retry finds the connection gone, and the prompt comes again. The next
 // Retry connects anew and the printer gets every line exactly once; yet a printer switched
 // off may have lost lines it had acknowledged, which the command cannot tell, so the run
-// ends with the report and 217 after "fatto.".
+// ends with the report and 217, without "fatto.".
 TEST_F(PrinterE2E, StuckNetworkPrinterGivesThePromptAndRetryConnectsAgain) {
     constexpr int kLines = 32767;
     support::LoopbackListener printer(false, 4096);
@@ -259,7 +259,7 @@ TEST_F(PrinterE2E, StuckNetworkPrinterGivesThePromptAndRetryConnectsAgain) {
     term.send("r");
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
-    EXPECT_EQ(term.row(6), "fatto.");
+    EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
     received += rest.get();
     EXPECT_EQ(received.size(), kLines * 3U);
     EXPECT_EQ(received, repeat("B\r\n", kLines));
