@@ -278,7 +278,7 @@ TEST_F(ZeltroE2E, MissingDefaultPrinterOnTheTerminal) {
 
 // Lines into a file stay in the channel's buffer until the end; when the file then refuses
 // them (here: a file size limit of 0, whose signal the command must not die of), the close
-// fails and the run ends with the report and 217 instead of its own exit code.
+// fails before "fatto." and the run ends with the report and 217 instead of its own exit code.
 TEST_F(ZeltroE2E, PrinterBytesRefusedAtTheCloseGiveTheReportAnd217) {
     const std::string printer = scratch("printer");
     support::Terminal term(25, 80);
@@ -290,9 +290,9 @@ TEST_F(ZeltroE2E, PrinterBytesRefusedAtTheCloseGiveTheReportAnd217) {
     ASSERT_TRUE(term.spawn(options)) << term.error();
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 217);
-    EXPECT_EQ(term.row(0), "fatto.");
-    EXPECT_EQ(term.row(1).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
-    EXPECT_EQ(term.row(2), "Disk Full");
+    EXPECT_EQ(term.row(0).rfind("An unhandled exception occurred at 0x", 0), 0U) << term.screen_text();
+    EXPECT_EQ(term.row(1), "Disk Full");
+    EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
     EXPECT_EQ(support::read_file(printer), "");
     EXPECT_TRUE(support::same_modes(term.modes_at_spawn(), term.modes()));
 }
