@@ -206,7 +206,7 @@ struct HintRow {
     std::string_view text;
 };
 
-constexpr std::array<HintRow, 15> kHints = {{
+constexpr std::array<HintRow, 14> kHints = {{
     {PrinterHint::connect_printer, "connect a printer"},
     {PrinterHint::switch_on, "switch the printer on and check its cable"},
     {PrinterHint::start_reader, "start the program that reads it"},
@@ -219,7 +219,6 @@ constexpr std::array<HintRow, 15> kHints = {{
     {PrinterHint::start_cups, "start CUPS or check CUPS_SERVER"},
     {PrinterHint::check_queue, "check the queue's name (lpstat -p lists the queues)"},
     {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
-    {PrinterHint::build_with_cups, "use a zeltro built with libcups"},
     {PrinterHint::install_libcups, "install libcups2 (sudo apt-get install libcups2)"},
     {PrinterHint::check_printer, "check the printer"},
 }};

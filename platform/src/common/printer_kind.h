@@ -100,7 +100,6 @@ enum class PrinterHint {
     start_cups,        // a CUPS scheduler that cannot be reached
     check_queue,       // a queue that does not exist
     enable_queue,      // a queue that does not accept jobs
-    build_with_cups,   // a build without CUPS support
     install_libcups,   // a system without libcups, which queues are reached through
     check_printer,     // anything else
 };

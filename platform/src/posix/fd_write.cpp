@@ -1,7 +1,7 @@
 // Writing a whole buffer to a descriptor.
 #include "fd_write.h"
 
-#include "terminal.h"
+#include "common/printer_kind.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,9 +38,8 @@ std::size_t write_prefix(int fd, const char* data, std::size_t size) {
     return written;
 }
 
-std::size_t write_within(int fd, const char* data, std::size_t size, int limit_ms) {
+std::size_t write_within(int fd, const char* data, std::size_t size, std::int64_t deadline) {
     std::size_t written = 0;
-    std::int64_t deadline = -1; // read from the clock only once a write would block
     bool ready_but_full = false;
     while (written < size) {
         const ssize_t n = ::write(fd, data + written, size - written);
@@ -56,13 +55,11 @@ std::size_t write_within(int fd, const char* data, std::size_t size, int limit_m
             if (n == 0) errno = EIO;
             break;
         }
-        const std::int64_t now = terminal::now_ms();
-        if (deadline < 0) deadline = now + limit_ms;
-        if (now >= deadline) {
+        const int left = printer_ms_left(deadline); // the clock is read only here
+        if (left == 0) {
             errno = ETIMEDOUT;
             break;
         }
-        const int left = static_cast<int>(deadline - now);
         pollfd p{fd, POLLOUT, 0};
         const int ready = ready_but_full ? ::poll(nullptr, 0, std::min(left, kBusyDeviceRetryMs)) : ::poll(&p, 1, left);
         ready_but_full = ready > 0;

@@ -53,8 +53,7 @@ public:
     // for until the deadline, so that a stuck printer refuses the line instead of holding
     // the command for ever.
     std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
-        const std::size_t taken =
-            buffered_ ? write_prefix(fd_, bytes, size) : write_within(fd_, bytes, size, printer_ms_left(deadline));
+        const std::size_t taken = buffered_ ? write_prefix(fd_, bytes, size) : write_within(fd_, bytes, size, deadline);
         if (taken < size) error_ = errno;
         return taken;
     }

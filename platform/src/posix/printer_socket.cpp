@@ -114,7 +114,7 @@ public:
             reason_ = "the connection to the printer is lost";
             return 0;
         }
-        const std::size_t taken = write_within(fd_, bytes, size, printer_ms_left(deadline));
+        const std::size_t taken = write_within(fd_, bytes, size, deadline);
         sent_ += taken;
         if (taken < size) {
             const int error = errno;
