@@ -26,14 +26,19 @@ mkdir -p "$wine_drives/d" "$wine_drives/share" "$dosdevices/unc/SERVER"
 ln -sfn "$wine_drives/d" "$dosdevices/d:"
 ln -sfn "$wine_drives/share" "$dosdevices/unc/SERVER/share"
 cmake --build --preset win64-debug
-ctest --preset win64-debug --parallel "$(nproc)"
+# Wine now and then fails to start a program at all: one CI run saw a test program end in
+# 0.03 s with a failure status and no output, before the program's own first line; thousands
+# of runs of the same tests here did not repeat it. A test that fails is run once more, and
+# passes only if that second run passes; its first failure and output stay in the log.
+wine_retry=(--repeat until-pass:2)
+ctest --preset win64-debug --parallel "$(nproc)" "${wine_retry[@]}"
 
 # zeltro.exe in a pseudo-terminal: the harness is a program of this machine, so it comes
 # from a native build pointed at the Windows one.
 cmake -S . -B build/wine-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTRO_BUILD_EXAMPLES=OFF \
     -DZELTRO_WINDOWS_BUILD="$PWD/build/win64-debug" >/dev/null
 cmake --build build/wine-e2e --target zeltro_wine_e2e_tests
-ctest --test-dir build/wine-e2e --label-regex wine --output-on-failure
+ctest --test-dir build/wine-e2e --label-regex wine --output-on-failure "${wine_retry[@]}"
 
 # ---- the Windows downloads ----------------------------------------------------------------
 # A user's release build and its packages run no Wine: here every Wine program, on PATH and
