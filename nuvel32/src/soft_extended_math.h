@@ -296,6 +296,9 @@ constexpr SoftExtended exp_of(SoftExtended t) {
 // rounded to double, worked on the integers of the mantissas without forming an extended
 // value between the steps. The extended type's exponent range holds every intermediate
 // value of a double argument, so only the last rounding can leave the normal range.
+// Nearly every argument takes a short way (further below) that rounds the top 64 bits of
+// the 128-bit product or quotient straight to the double; the exact way, which rounds at
+// every step, decides the rest.
 
 // An integer mantissa times 2^exponent; the mantissa's top bit is bit 63 unless said
 // otherwise.
@@ -496,8 +499,9 @@ constexpr Scaled times_pi_top(Scaled t) {
 }
 
 // The top bits of s 2^exponent / pi, normalised, for s in [2^62, pi's mantissa): s times
-// the reciprocal, at most 2 units of 2^-127 short of s 2^127 / pi's mantissa, lies in
-// [2^125, 2^127) (no quotient comes near a power of two, see divide_by_pi).
+// the reciprocal, shifted down by 64, is at most 2 short of s 2^127 / pi's mantissa and in
+// the same binade of [2^125, 2^127) (no quotient comes near a power of two, see
+// divide_by_pi).
 constexpr Scaled divided_by_pi_top(std::uint64_t s, int exponent) {
     const UInt128 low_product = UInt128{s} * low_half(kPiReciprocal);
     const UInt128 approximation = UInt128{s} * high_half(kPiReciprocal) + high_half(low_product);
