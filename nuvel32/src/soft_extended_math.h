@@ -296,6 +296,9 @@ constexpr SoftExtended exp_of(SoftExtended t) {
 // rounded to double, worked on the integers of the mantissas without forming an extended
 // value between the steps. The extended type's exponent range holds every intermediate
 // value of a double argument, so only the last rounding can leave the normal range.
+// Nearly every argument takes a short way (further below) that rounds the top 64 bits of
+// the 128-bit product or quotient straight to the double; the exact way, which rounds at
+// every step, decides the rest.
 
 // An integer mantissa times 2^exponent; the mantissa's top bit is bit 63 unless said
 // otherwise.
@@ -442,6 +445,13 @@ constexpr double round_to_double(std::uint64_t sign, Scaled r) {
     return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
 }
 
+// A subnormal double's non-zero fraction as a 53-bit integer (top bit at bit 52) times a
+// power of two.
+constexpr Scaled subnormal_magnitude(std::uint64_t fraction) {
+    const int shift = std::countl_zero(fraction) - kDropped;
+    return {fraction << shift, 1 - kDoubleBias - kDoubleFraction - shift};
+}
+
 // A finite non-zero double: its sign bit and its magnitude as a 53-bit integer (top bit
 // at bit 52, a subnormal's moved up) times a power of two. False for zero, infinity and
 // not-a-number.
@@ -455,10 +465,149 @@ constexpr bool split_double(double x, std::uint64_t& sign, Scaled& magnitude) {
         return true;
     }
     if (biased != 0 || fraction == 0) return false;
-    const int shift = std::countl_zero(fraction) - kDropped;
-    magnitude = {fraction << shift, 1 - kDoubleBias - kDoubleFraction - shift};
+    magnitude = subnormal_magnitude(fraction);
     return true;
 }
+
+// ---- The short way ----------------------------------------------------------------------
+// The conversions first take the top 64 bits of their 128-bit product or quotient, with bit
+// 63 set: the 64-bit rounding lies from 0 to 3 units of their last bit above them (a bit
+// lost to normalising, a product's rounding, a reciprocal's shortfall). Rounding those bits
+// once more to the double's place gives what rounding the 64-bit value gives, unless the
+// bits it drops lie from 3 units below one half up to one half: only there can those units
+// move them to one half or over it. There the exact way above decides.
+constexpr std::uint64_t kShortfallUnits = 3;
+
+// Whether the lowest `dropped` bits (1 to 63) lie from 3 units below one half up to one half.
+constexpr bool near_half(std::uint64_t top_bits, int dropped) {
+    const std::uint64_t half = 1ULL << (dropped - 1);
+    const std::uint64_t rest = top_bits & (half + (half - 1));
+    return rest - (half - kShortfallUnits) <= kShortfallUnits;
+}
+
+// top_bits without their lowest `dropped` bits (1 to 63), rounded to nearest, for bits
+// that near_half lets through: up from one half on, no tie being left.
+constexpr std::uint64_t round_beside_half(std::uint64_t top_bits, int dropped) {
+    return ((top_bits >> (dropped - 1)) + 1) >> 1;
+}
+
+// The top bits of t * pi (t's top bit set), normalised.
+constexpr Scaled times_pi_top(Scaled t) {
+    const std::uint64_t high = high_half(UInt128{t.mantissa} * kPiScaled.mantissa); // at or above 2^62
+    const auto top = static_cast<int>(high >> 63);
+    return {high << (1 - top), t.exponent + kPiScaled.exponent + 63 + top};
+}
+
+// The top bits of s 2^exponent / pi, normalised, for s in [2^62, pi's mantissa): s times
+// the reciprocal, shifted down by 64, is at most 2 short of s 2^127 / pi's mantissa and in
+// the same binade of [2^125, 2^127) (no quotient comes near a power of two, see
+// divide_by_pi).
+constexpr Scaled divided_by_pi_top(std::uint64_t s, int exponent) {
+    const UInt128 low_product = UInt128{s} * low_half(kPiReciprocal);
+    const UInt128 approximation = UInt128{s} * high_half(kPiReciprocal) + high_half(low_product);
+    const auto high = static_cast<std::uint64_t>(approximation >> 63); // at or above 2^62
+    const auto top = static_cast<int>(high >> 63);
+    return {high << (1 - top), exponent - kPiScaled.exponent - 127 + 62 + top};
+}
+
+// The double of sign and r (top bits as above) in the normal range: the biased exponent
+// of r is from 1 to the infinite one's; a carry out of the kept bits moves into the
+// exponent field, and on to infinity, by itself.
+constexpr double compose_normal(std::uint64_t sign, Scaled r) {
+    const int biased = r.exponent + 63 + kDoubleBias;
+    return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << kDoubleFraction) +
+                                 round_beside_half(r.mantissa, kDropped));
+}
+
+// The double of sign and r (top bits as above) below the normal range: false where the
+// exact way must decide. The bits below the rounding bit, moved to the top, lie within
+// 3 units of all set or none set when the dropped bits lie near one half; 3 units are
+// at most 3 2^53 there, and within 2^55 the exact way decides.
+constexpr bool round_top_below_normal(std::uint64_t sign, Scaled r, double& result) {
+    const int dropped_bits = kDropped + 1 - (r.exponent + 63 + kDoubleBias); // from 12 on
+    if (dropped_bits > 64) { // at most half the smallest subnormal, then even: zero
+        result = std::bit_cast<double>(sign);
+        return true;
+    }
+    constexpr std::uint64_t kMargin = 1ULL << 55;
+    const std::uint64_t below = r.mantissa << (65 - dropped_bits);
+    if ((below + kMargin) < 2 * kMargin) return false;
+    result = std::bit_cast<double>(sign + round_beside_half(r.mantissa, dropped_bits));
+    return true;
+}
+
+// The double of sign and r (top bits as above) below the largest double: false where the
+// exact way must decide.
+constexpr bool round_top_to_double(std::uint64_t sign, Scaled r, double& result) {
+    if (r.exponent + 63 + kDoubleBias < 1) return round_top_below_normal(sign, r, result);
+    if (near_half(r.mantissa, kDropped)) return false;
+    result = compose_normal(sign, r);
+    return true;
+}
+
+// The exact ways: every argument, every rounding.
+
+// x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
+[[gnu::noinline]] inline double degrees_to_radians_exact(double x) {
+    std::uint64_t sign = 0;
+    Scaled degrees{};
+    if (!split_double(x, sign, degrees)) return angle_of_special(x);
+    return round_to_double(sign, multiply_by_pi(divide_by_half_turn(degrees.mantissa, degrees.exponent)));
+}
+
+// x * 180 (exact: 1440 times the 53-bit mantissa has at most 64 bits), divided by pi and
+// rounded to 64 bits, rounded to double.
+[[gnu::noinline]] inline double radians_to_degrees_exact(double x) {
+    std::uint64_t sign = 0;
+    Scaled radians{};
+    if (!split_double(x, sign, radians)) return angle_of_special(x);
+    return round_to_double(sign, divide_by_pi(radians.mantissa * kHalfTurnScaled, radians.exponent - kHalfTurnScale));
+}
+
+// The short way: the top bits of the conversions of a 53-bit magnitude.
+constexpr Scaled turns_top(Scaled degrees) {
+    return times_pi_top(divide_by_half_turn(degrees.mantissa, degrees.exponent));
+}
+
+constexpr Scaled degrees_top(Scaled radians) {
+    return divided_by_pi_top(radians.mantissa * kHalfTurnScaled, radians.exponent - kHalfTurnScale);
+}
+
+constexpr std::uint64_t kSignMask = 1ULL << 63;
+
+constexpr Scaled normal_magnitude(std::uint64_t bits, int biased) {
+    return {(bits & kDoubleFractionMask) | (1ULL << kDoubleFraction), biased - kDoubleBias - kDoubleFraction};
+}
+
+// A conversion whose short way gives top(magnitude): inline for the normal arguments with
+// biased exponents from lowest to highest, whose results are normal; subnormal arguments
+// go the short way too, rounded by round_small; the rest, and results near one half, the
+// exact way.
+template <Scaled (*top)(Scaled), bool (*round_small)(std::uint64_t, Scaled, double&), double (*exact)(double),
+          int lowest, int highest>
+[[gnu::always_inline]] inline double convert_angle(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
+    if (static_cast<unsigned>(biased - lowest) > static_cast<unsigned>(highest - lowest)) [[unlikely]] {
+        const std::uint64_t fraction = bits & kDoubleFractionMask;
+        double result = 0;
+        if (biased == 0 && fraction != 0 && round_small(bits & kSignMask, top(subnormal_magnitude(fraction)), result))
+            return result;
+        return exact(x);
+    }
+    const Scaled r = top(normal_magnitude(bits, biased));
+    if (near_half(r.mantissa, kDropped)) [[unlikely]]
+        return exact(x);
+    return compose_normal(bits & kSignMask, r);
+}
+
+// x pi / 180 lies in [2^(e - 6), 2^(e - 4)) for x in [2^e, 2^(e + 1)): normal from the
+// biased exponent 7 on, subnormal for a subnormal x.
+constexpr int kTurnsLowest = 7;
+
+// x 180 / pi lies in [2^(e + 5), 2^(e + 7)): finite up to the biased exponent 0x7ff - 7,
+// far below the largest double for a subnormal x.
+constexpr int kDegreesHighest = kDoubleInfinite - 7;
 
 } // namespace soft_math
 
@@ -467,22 +616,16 @@ constexpr SoftExtended exp_correctly_rounded(SoftExtended t) { return soft_math:
 
 // x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
 inline double fused_degrees_to_radians(double x) {
-    std::uint64_t sign = 0;
-    soft_math::Scaled degrees{};
-    if (!soft_math::split_double(x, sign, degrees)) return soft_math::angle_of_special(x);
-    const soft_math::Scaled turns = soft_math::divide_by_half_turn(degrees.mantissa, degrees.exponent);
-    return soft_math::round_to_double(sign, soft_math::multiply_by_pi(turns));
+    using namespace soft_math;
+    return convert_angle<turns_top, round_top_below_normal, degrees_to_radians_exact, kTurnsLowest,
+                         kDoubleInfinite - 1>(x);
 }
 
 // x * 180 (exact: 1440 times the 53-bit mantissa has at most 64 bits), divided by pi and
 // rounded to 64 bits, rounded to double.
 inline double fused_radians_to_degrees(double x) {
-    std::uint64_t sign = 0;
-    soft_math::Scaled radians{};
-    if (!soft_math::split_double(x, sign, radians)) return soft_math::angle_of_special(x);
-    const soft_math::Scaled degrees = soft_math::divide_by_pi(radians.mantissa * soft_math::kHalfTurnScaled,
-                                                              radians.exponent - soft_math::kHalfTurnScale);
-    return soft_math::round_to_double(sign, degrees);
+    using namespace soft_math;
+    return convert_angle<degrees_top, round_top_to_double, radians_to_degrees_exact, 1, kDegreesHighest>(x);
 }
 
 } // namespace nuvel32::detail

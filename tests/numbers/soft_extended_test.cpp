@@ -377,8 +377,9 @@ const AngleConversion kAngleConversions[] = {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Checks one conversion on many arguments and counts how the 64-bit value met the last
-// rounding: exactly halfway between two doubles, one unit beside halfway, and both of them
-// with a result below the normal range.
+// rounding: exactly halfway between two doubles, one unit beside halfway, both of them
+// with a result below the normal range, and 2 to 4 units beside halfway (where the fused
+// conversions stop deciding from the top bits of their product alone).
 class AngleCheck {
 public:
     explicit AngleCheck(const AngleConversion& conversion) : conversion_(conversion) {}
@@ -402,6 +403,7 @@ public:
     int ties() const { return ties_; }
     int ties_below_normal() const { return ties_below_normal_; }
     int beside_ties() const { return beside_ties_; }
+    int near_ties() const { return near_ties_; }
 
 private:
 #if defined(HAS_X87_UNIT)
@@ -417,6 +419,10 @@ private:
                 if (below_normal) ++ties_below_normal_;
             } else if (r == std::nextafter(halfway, -HUGE_VALL) || r == std::nextafter(halfway, HUGE_VALL)) {
                 ++beside_ties_;
+            } else {
+                const long double unit = std::nextafter(halfway, HUGE_VALL) - halfway;
+                const long double units = std::fabs(r - halfway) / unit;
+                if (units >= 2 && units <= 4) ++near_ties_;
             }
         }
     }
@@ -428,6 +434,7 @@ private:
     int ties_ = 0;
     int ties_below_normal_ = 0;
     int beside_ties_ = 0;
+    int near_ties_ = 0;
 };
 
 // A random double of the binade with this biased exponent (0: the subnormals); half of
@@ -518,8 +525,60 @@ TEST(SoftExtended, FusedAngleConversionsMatchTheStepsBitForBit) {
         EXPECT_GT(check.ties(), 0) << conversion.name;
         EXPECT_GT(check.ties_below_normal(), 0) << conversion.name;
         EXPECT_GT(check.beside_ties(), 0) << conversion.name;
+        EXPECT_GT(check.near_ties(), 0) << conversion.name;
 #endif
     }
+}
+
+// The fused conversions round the top 64 bits of their product or quotient, which the
+// 64-bit rounding may lie up to 3 units above, when the bits they drop do not lie near one
+// half. Wherever they answer so, they must give what rounding that 64-bit value does: top
+// bits whose dropped part lies on both sides of one half, and at the carries out of it, at
+// every place from the top of the normal range to below half the smallest subnormal.
+TEST(SoftExtended, AngleShortcutRoundsAsThe64BitValue) {
+    namespace soft_math = nuvel32::detail::soft_math;
+    power_sweep::SplitMix64 random(0x5407C);
+    Mismatches mismatches;
+    int answered = 0;
+    int declined = 0;
+    // the top and the bottom of the normal range place by place, the middle in big steps
+    for (int biased = 0x7fe; biased >= -60;
+         biased = biased > 0x7f0 || biased <= 40 ? biased - 1 : std::max(biased - 97, 40)) {
+        const int exponent = biased - 1023 - 63; // of the top bits' last bit
+        const int dropped = std::min(biased >= 1 ? 11 : 12 - biased, 64);
+        const std::uint64_t unit = dropped == 64 ? 0 : 1ULL << dropped;
+        const std::uint64_t half = 1ULL << (dropped - 1);
+        for (int i = 0; i < 8; ++i) {
+            const std::uint64_t kept = (random.next() | (1ULL << 63)) & (0 - unit);
+            const std::uint64_t sign = (random.next() & 1) << 63;
+            const std::uint64_t bases[] = {kept + half, kept + unit - 1, ~std::uint64_t{0}, std::uint64_t{1} << 63};
+            for (const std::uint64_t base : bases) {
+                for (int offset = -6; offset <= 6; ++offset) {
+                    const std::uint64_t top = base + static_cast<std::uint64_t>(offset);
+                    if ((top >> 63) == 0) continue;
+                    double got = 0;
+                    if (!soft_math::round_top_to_double(sign, {top, exponent}, got)) {
+                        ++declined;
+                        continue;
+                    }
+                    ++answered;
+                    for (std::uint64_t above = 0; above <= 3; ++above) {
+                        const bool carry = top + above < top; // 2^64: 2^63 one place up
+                        const soft_math::Scaled value = carry ? soft_math::Scaled{1ULL << 63, exponent + 1}
+                                                              : soft_math::Scaled{top + above, exponent};
+                        const double expected = soft_math::round_to_double(sign, value);
+                        mismatches.check(same_bits(expected, got), [&] {
+                            return "top bits " + std::to_string(top) + " + " + std::to_string(above) + " times 2^" +
+                                   std::to_string(exponent) + ": expected " + hex(expected) + ", got " + hex(got);
+                        });
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(answered, 1000);
+    EXPECT_GT(declined, 100);
+    EXPECT_EQ(mismatches.count(), 0) << mismatches.shown();
 }
 
 // Quotients by pi whose fraction lies within a few units of 2^-64 of one half, which the
