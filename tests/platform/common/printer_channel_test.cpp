@@ -40,7 +40,7 @@ class ScriptedPrinter final : public PrinterKind {
 public:
     explicit ScriptedPrinter(Wire& wire) : wire_(wire) {}
     bool buffered() const override { return false; }
-    std::size_t send(const char* bytes, std::size_t size, Deadline /*deadline*/) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& /*bound*/) override {
         if (wire_.lost) return 0;
         const std::size_t taken = std::min(size, wire_.room);
         wire_.room -= taken;
