@@ -82,9 +82,9 @@ public:
     // tells whether the connection or job is gone.
     virtual std::size_t send(const char* bytes, std::size_t size, StallBound& bound) = 0;
 
-    // True when what send() took is the printer's for good, as with a device or a file:
-    // nothing taken is kept for sending again, and the channel asks neither confirmed() nor
-    // lost() (which are then nullopt and false).
+    // True when what send() took is the printer's for good, as with a device or a file
+    // (never lost, confirmed() nullopt): the channel keeps nothing taken for sending again
+    // and asks no confirmation, nor whether the printer is lost, before a line.
     virtual bool confirms_at_write() const { return false; }
 
     // Asked before every line: true when the printer can no longer take bytes on this
