@@ -4,7 +4,8 @@
 # bytes and a C loop making one write() per line (the feed ratio), with system calls per
 # line from strace -c -f; processor time while the
 # interactive mode waits 5 s for a key; time from start to the end of the usage screen.
-#   bench/zeltro_bench.sh [build-dir] [runs]
+# With "feed", only the feed ratio, the runs of zeltro and the C loop taking turns.
+#   bench/zeltro_bench.sh [build-dir] [runs] [feed]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -14,4 +15,4 @@ build=${1:-build/bench}
 runs=${2:-5}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTRO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target zeltro zeltro_pty_bench >/dev/null
-"$build/bench/zeltro_pty/zeltro_pty_bench" "$build/zeltro32/zeltro" "$runs"
+"$build/bench/zeltro_pty/zeltro_pty_bench" "$build/zeltro32/zeltro" "$runs" ${3:+"$3"}

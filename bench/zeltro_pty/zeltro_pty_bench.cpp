@@ -7,18 +7,25 @@
 //   - start-up: a one-line run beside a C program that opens the terminal, sets raw mode,
 //     writes one line and restores it, and the shared libraries the process has loaded
 //     while it waits for a key (/proc/PID/maps).
-// Usage: zeltro_pty_bench [path-to-zeltro] [runs]
+// Usage: zeltro_pty_bench [path-to-zeltro] [runs] [feed]
+// (with "feed", only the feed ratio, the runs of zeltro and the C loop taking turns)
 #include <support/temp_dir.h>
 #include <support/terminal.h>
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,14 +56,51 @@ support::SpawnOptions zeltro_options(const std::string& program, const std::vect
     return options;
 }
 
+// The moment a process ends, taken by a thread blocked on the process's pidfd, which becomes
+// readable as the process exits. The terminal notices an exit only between its reads, which
+// wait up to 20 ms each for output: a program that writes nothing at its end (the C loop)
+// would be timed up to 20 ms late, in steps of 20 ms.
+class ExitClock {
+public:
+    explicit ExitClock(pid_t pid) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) return;
+        waiter_ = std::thread([fd, ended = ended_] {
+            pollfd p{fd, POLLIN, 0};
+            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
+            ended->set_value(Clock::now());
+            ::close(fd);
+        });
+    }
+    // A process that never ended (the run timed out) leaves its waiter behind.
+    ~ExitClock() {
+        if (waiter_.joinable()) waiter_.detach();
+    }
+    ExitClock(const ExitClock&) = delete;
+    ExitClock& operator=(const ExitClock&) = delete;
+
+    // When the process, which has ended, ended; `fallback` (the moment its end was noticed)
+    // without a pidfd.
+    Clock::time_point end(Clock::time_point fallback) {
+        if (!waiter_.joinable()) return fallback;
+        waiter_.join();
+        return ended_->get_future().get();
+    }
+
+private:
+    std::shared_ptr<std::promise<Clock::time_point>> ended_ = std::make_shared<std::promise<Clock::time_point>>();
+    std::thread waiter_;
+};
+
 // Runs a program in an 80 x 25 pseudo-terminal until it exits.
 Timing run(const std::string& program, const std::vector<std::string>& args, const std::string& printer) {
     support::Terminal term(25, 80);
     const auto start = Clock::now();
     if (!term.spawn(zeltro_options(program, args, printer))) return {};
-    term.wait_for_exit(kLongWait);
+    ExitClock exit_clock(term.pid());
+    const bool ended = term.wait_for_exit(kLongWait);
     Timing t;
-    t.wall = Seconds(Clock::now() - start).count();
+    t.wall = Seconds((ended ? exit_clock.end(Clock::now()) : Clock::now()) - start).count();
     t.cpu = seconds(term.usage().ru_utime) + seconds(term.usage().ru_stime);
     t.exit_code = term.exit_code();
     return t;
@@ -152,11 +196,62 @@ std::vector<std::string> loaded_libraries() {
     return names;
 }
 
+// The feed ratio alone, the four runs taking turns so that a change in the machine's load
+// falls on both programs alike: zeltro and the C loop feeding 32767 lines and 1 line.
+void feed_ratio_only(int runs) {
+    struct Side {
+        std::vector<double> wall, cpu;
+        void add(const Timing& t) {
+            wall.push_back(t.wall);
+            cpu.push_back(t.cpu);
+        }
+    };
+    Side zeltro_many, zeltro_one, loop_many, loop_one;
+    const std::string many = std::to_string(kLines);
+    for (int i = 0; i < runs; ++i) {
+        zeltro_many.add(run(g_zeltro, {many}, "/dev/null"));
+        loop_many.add(run(WRITE_LOOP_BINARY, {many, "/dev/null"}, "/dev/null"));
+        zeltro_one.add(run(g_zeltro, {"1"}, "/dev/null"));
+        loop_one.add(run(WRITE_LOOP_BINARY, {"1", "/dev/null"}, "/dev/null"));
+    }
+    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const auto show = [&](const char* name, const Side& s) {
+        std::printf("  %-14s wall median %7.2f ms (best %7.2f, worst %7.2f)  cpu median %7.2f ms (best %7.2f)\n", name,
+                    median(s.wall) * 1e3, best(s.wall) * 1e3, *std::max_element(s.wall.begin(), s.wall.end()) * 1e3,
+                    median(s.cpu) * 1e3, best(s.cpu) * 1e3);
+    };
+    std::printf("Feed ratio, %d runs of each in turn, into /dev/null:\n", runs);
+    show("zeltro 32767", zeltro_many);
+    show("C loop 32767", loop_many);
+    show("zeltro 1", zeltro_one);
+    show("C loop 1", loop_one);
+    const auto per_line = [](double many_s, double one_s) { return (many_s - one_s) / (kLines - 1) * 1e6; };
+    std::printf("  per line: zeltro %.3f us, C loop %.3f us (wall medians); cpu %.3f us against %.3f us (medians),"
+                " %.3f us against %.3f us (best)\n",
+                per_line(median(zeltro_many.wall), median(zeltro_one.wall)),
+                per_line(median(loop_many.wall), median(loop_one.wall)),
+                per_line(median(zeltro_many.cpu), median(zeltro_one.cpu)),
+                per_line(median(loop_many.cpu), median(loop_one.cpu)),
+                per_line(best(zeltro_many.cpu), best(zeltro_one.cpu)),
+                per_line(best(loop_many.cpu), best(loop_one.cpu)));
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i)
+        ratios.push_back(zeltro_many.wall[static_cast<std::size_t>(i)] / loop_many.wall[static_cast<std::size_t>(i)]);
+    std::printf("  feed ratio, whole runs: medians %.2f, best runs %.2f; run by run %.2f to %.2f"
+                " (goal: within 1.2)\n",
+                median(zeltro_many.wall) / median(loop_many.wall), best(zeltro_many.wall) / best(loop_many.wall),
+                best(ratios), *std::max_element(ratios.begin(), ratios.end()));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (argc > 1) g_zeltro = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (argc > 3 && std::string(argv[3]) == "feed") {
+        feed_ratio_only(runs);
+        return 0;
+    }
     std::printf("zeltro: %s, %d runs each, medians\n\n", g_zeltro.c_str(), runs);
 
     // 1. Counted feed of 32767 lines into /dev/null.

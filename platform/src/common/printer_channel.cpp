@@ -61,6 +61,7 @@ struct Channel {
     std::unique_ptr<PrinterKind> kind;
     PrinterLimits limits;
     bool buffered = false;
+    bool confirms_at_write = false;
 
     // The end of a line the printer took only part of before it was refused: it goes out
     // before anything else, and feeding the same line again completes it instead of
@@ -88,6 +89,9 @@ PrinterKind* volatile g_signal_kind = nullptr;
 
 Deadline stall_deadline() { return printer_now_ms() + g_channel.limits.stall_ms; }
 
+// The bound of one line, from the moment a write of it would block.
+StallBound stall_bound() { return StallBound(g_channel.limits.stall_ms); }
+
 // Drops from the unconfirmed bytes those the printer now has.
 void note_confirmed() {
     Channel& c = g_channel;
@@ -105,10 +109,12 @@ void note_confirmed() {
     }
 }
 
-// Hands bytes to the kind and keeps those taken until the printer confirms them.
-std::size_t send_kept(const char* bytes, std::size_t size, Deadline deadline) {
+// Hands bytes to the kind and keeps those taken until the printer confirms them (a kind
+// that confirms at the write needs nothing kept).
+[[gnu::hot]] std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
     Channel& c = g_channel;
-    const std::size_t taken = c.kind->send(bytes, size, deadline);
+    const std::size_t taken = c.kind->send(bytes, size, bound);
+    if (c.confirms_at_write) return taken;
     c.unconfirmed.append(bytes, taken);
     c.taken += taken;
     note_confirmed();
@@ -131,8 +137,9 @@ void after_short_send() {
 
 // True when the printer can take a line: a lost connection is made again first, and one
 // found lost now refuses the line.
-bool ready_for_line() {
+[[gnu::hot]] bool ready_for_line() {
     Channel& c = g_channel;
+    if (c.confirms_at_write) return true; // never lost
     if (c.needs_reopen) {
         if (!c.kind->reopen(printer_now_ms() + c.limits.connect_ms)) return false;
         c.needs_reopen = false;
@@ -148,19 +155,19 @@ bool ready_for_line() {
 }
 
 // Sends what a lost connection did not confirm. True when all of it went out.
-bool send_resend(Deadline deadline) {
+bool send_resend(StallBound& bound) {
     Channel& c = g_channel;
     if (c.resend.empty()) return true;
-    const std::size_t taken = send_kept(c.resend.data(), c.resend.size(), deadline);
+    const std::size_t taken = send_kept(c.resend.data(), c.resend.size(), bound);
     c.resend.erase(0, taken);
     if (!c.resend.empty()) after_short_send();
     return c.resend.empty();
 }
 
 // Sends the rest of a part-taken line. True when nothing is left of it.
-bool send_tail(Deadline deadline) {
+bool send_tail(StallBound& bound) {
     Channel& c = g_channel;
-    const std::size_t taken = send_kept(c.tail.data(), c.tail_size, deadline);
+    const std::size_t taken = send_kept(c.tail.data(), c.tail_size, bound);
     std::memmove(c.tail.data(), c.tail.data() + taken, c.tail_size - taken);
     c.tail_size -= taken;
     if (c.tail_size > 0) after_short_send();
@@ -170,13 +177,13 @@ bool send_tail(Deadline deadline) {
 // A line for a device, a connection or a job: true when the printer took it whole.
 bool deliver_line(const char* line, std::size_t size) {
     Channel& c = g_channel;
-    const Deadline deadline = stall_deadline();
-    if (!ready_for_line() || !send_resend(deadline)) return false;
+    StallBound bound = stall_bound();
+    if (!ready_for_line() || !send_resend(bound)) return false;
     if (c.tail_size > 0) {
-        if (!send_tail(deadline)) return false;
+        if (!send_tail(bound)) return false;
         if (line[0] == c.tail_mark) return true; // the refused line is now whole
     }
-    const std::size_t taken = send_kept(line, size, deadline);
+    const std::size_t taken = send_kept(line, size, bound);
     if (taken == size) return true;
     if (taken > 0) {
         c.tail_size = size - taken;
@@ -189,7 +196,8 @@ bool deliver_line(const char* line, std::size_t size) {
 
 // The file's write, for the 256-byte buffer.
 std::size_t write_to_file(const char* bytes, std::size_t size) {
-    return g_channel.kind->send(bytes, size, stall_deadline());
+    StallBound bound = stall_bound();
+    return g_channel.kind->send(bytes, size, bound);
 }
 
 // Before the end: bytes a lost connection did not confirm go out on a new one. A
@@ -198,7 +206,8 @@ bool deliver_resend() {
     Channel& c = g_channel;
     if (!c.needs_reopen && c.kind->lost()) after_loss();
     if (c.resend.empty()) return true;
-    return ready_for_line() && send_resend(stall_deadline());
+    StallBound bound = stall_bound();
+    return ready_for_line() && send_resend(bound);
 }
 
 struct HintRow {
@@ -234,6 +243,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     Channel& c = g_channel;
     c.limits = limits;
     c.buffered = kind->buffered();
+    c.confirms_at_write = kind->confirms_at_write();
     c.tail_size = 0;
     c.unconfirmed.clear();
     c.taken = 0;
@@ -249,7 +259,11 @@ bool printer_channel_is_open() { return g_channel.kind != nullptr; }
 
 bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channel.buffered; }
 
-void printer_channel_line(char mark) {
+// Marked hot, as is every function a line to a device passes through (PRINTER_LINE, the
+// kind's send, write_within): the compiler puts them side by side (.text.hot), on few code
+// pages. Where the kernel keeps its page tables apart (PTI), each write() costs the process
+// its TLB entries, and every further code page a line touches costs a page walk per line.
+[[gnu::hot]] void printer_channel_line(char mark) {
     if (io_status() != 0) return;
     Channel& c = g_channel;
     if (!c.kind) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,37 @@ inline int printer_ms_left(Deadline deadline) {
     return left <= 0 ? 0 : static_cast<int>(left < kLongest ? left : kLongest);
 }
 
+// The stall bound of one hand-over: a deadline fixed when it is first needed, that is when
+// a write would block, so that a hand-over the printer takes at once never reads the clock.
+// One bound serves every piece of a line (what a lost connection left, the rest of a line
+// taken in part, the line), as one deadline did.
+class StallBound {
+public:
+    // limit_ms counted from the first wait.
+    explicit StallBound(int limit_ms) : limit_ms_(limit_ms) {}
+
+    // A deadline fixed already.
+    static StallBound until(Deadline deadline) {
+        StallBound bound(0);
+        bound.deadline_ = deadline;
+        return bound;
+    }
+
+    // The deadline; the first call fixes it.
+    Deadline deadline() {
+        if (deadline_ == kNotFixed) deadline_ = printer_now_ms() + limit_ms_;
+        return deadline_;
+    }
+
+    // Milliseconds left, as printer_ms_left.
+    int ms_left() { return printer_ms_left(deadline()); }
+
+private:
+    static constexpr Deadline kNotFixed = std::numeric_limits<Deadline>::min();
+    int limit_ms_;
+    Deadline deadline_ = kNotFixed;
+};
+
 class PrinterKind {
 public:
     virtual ~PrinterKind() = default;
@@ -45,10 +77,15 @@ public:
     // (a file); false when each line is handed over at once (a device, a connection, a job).
     virtual bool buffered() const = 0;
 
-    // Hands bytes over, waiting until the deadline at most. Returns how many were taken:
-    // all of them, none (refused) or a part. When fewer than all, reason() says why, and
-    // lost() tells whether the connection or job is gone.
-    virtual std::size_t send(const char* bytes, std::size_t size, Deadline deadline) = 0;
+    // Hands bytes over, waiting within the bound at most. Returns how many were taken: all
+    // of them, none (refused) or a part. When fewer than all, reason() says why, and lost()
+    // tells whether the connection or job is gone.
+    virtual std::size_t send(const char* bytes, std::size_t size, StallBound& bound) = 0;
+
+    // True when what send() took is the printer's for good, as with a device or a file
+    // (never lost, confirmed() nullopt): the channel keeps nothing taken for sending again
+    // and asks no confirmation, nor whether the printer is lost, before a line.
+    virtual bool confirms_at_write() const { return false; }
 
     // Asked before every line: true when the printer can no longer take bytes on this
     // connection or job (the peer closed or reset it, the scheduler dropped the job). The

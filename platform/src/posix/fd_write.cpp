@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 #include <poll.h>
 #include <unistd.h>
@@ -38,7 +37,7 @@ std::size_t write_prefix(int fd, const char* data, std::size_t size) {
     return written;
 }
 
-std::size_t write_within(int fd, const char* data, std::size_t size, std::int64_t deadline) {
+[[gnu::hot]] std::size_t write_within(int fd, const char* data, std::size_t size, StallBound& bound) {
     std::size_t written = 0;
     bool ready_but_full = false;
     while (written < size) {
@@ -55,7 +54,7 @@ std::size_t write_within(int fd, const char* data, std::size_t size, std::int64_
             if (n == 0) errno = EIO;
             break;
         }
-        const int left = printer_ms_left(deadline); // the clock is read only here
+        const int left = bound.ms_left(); // the clock is read only here
         if (left == 0) {
             errno = ETIMEDOUT;
             break;

@@ -3,10 +3,11 @@
 #define PLATFORM_POSIX_FD_WRITE_H
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace platform {
+
+class StallBound;
 
 // Writes as many of the bytes as the descriptor takes, going on after interruptions and
 // short writes and waiting when it is non-blocking and full. Returns how many were written
@@ -14,10 +15,10 @@ namespace platform {
 std::size_t write_prefix(int fd, const char* data, std::size_t size);
 
 // Writes the bytes to a non-blocking descriptor, waiting in poll() only when it is full,
-// until the deadline at most (milliseconds on printer_now_ms()'s clock, which is read only
-// once a write would block). Returns how many were written; when that is fewer than size,
-// errno tells why (ETIMEDOUT when the time ran out). The common case is one write().
-std::size_t write_within(int fd, const char* data, std::size_t size, std::int64_t deadline);
+// within the bound at most (its clock is read only once a write would block). Returns how
+// many were written; when that is fewer than size, errno tells why (ETIMEDOUT when the time
+// ran out). The common case is one write().
+std::size_t write_within(int fd, const char* data, std::size_t size, StallBound& bound);
 
 // Writes every byte as write_prefix does; false when an error left some unwritten.
 inline bool write_fully(int fd, const char* data, std::size_t size) { return write_prefix(fd, data, size) == size; }

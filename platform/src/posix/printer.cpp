@@ -157,6 +157,6 @@ std::uint16_t printer_close() { return printer_channel_close(); }
 
 void printer_flush_from_signal() { printer_channel_flush_from_signal(); }
 
-void PRINTER_LINE(char c) { printer_channel_line(c); }
+[[gnu::hot]] void PRINTER_LINE(char c) { printer_channel_line(c); } // hot: see printer_channel_line
 
 } // namespace platform

@@ -52,14 +52,14 @@ public:
     // A file takes what it can at once; a device is written without blocking and waited
     // for until the deadline, so that a stuck printer refuses the line instead of holding
     // the command for ever.
-    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
-        const std::size_t taken = buffered_ ? write_prefix(fd_, bytes, size) : write_within(fd_, bytes, size, deadline);
+    [[gnu::hot]] std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
+        const std::size_t taken = buffered_ ? write_prefix(fd_, bytes, size) : write_within(fd_, bytes, size, bound);
         if (taken < size) error_ = errno;
         return taken;
     }
 
     // What a device or file took, it has.
-    std::optional<std::uint64_t> confirmed() const override { return std::nullopt; }
+    bool confirms_at_write() const override { return true; }
 
     bool finish(Deadline /*deadline*/) override {
         const bool closed = ::close(fd_) == 0 || errno == EINTR;

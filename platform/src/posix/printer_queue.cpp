@@ -165,11 +165,12 @@ public:
 
     bool buffered() const override { return false; }
 
-    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         if (lost_) {
             reason_ = "the CUPS scheduler lost the job";
             return 0;
         }
+        const Deadline deadline = bound.deadline(); // each line reaches the scheduler: waits are the rule
         if (job_ == 0 && start_job(deadline) != 0) {
             return 0;
         }

@@ -109,12 +109,12 @@ public:
 
     bool buffered() const override { return false; }
 
-    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         if (fd_ < 0 || reset_ || peer_closed_) {
             reason_ = "the connection to the printer is lost";
             return 0;
         }
-        const std::size_t taken = write_within(fd_, bytes, size, deadline);
+        const std::size_t taken = write_within(fd_, bytes, size, bound);
         sent_ += taken;
         if (taken < size) {
             const int error = errno;

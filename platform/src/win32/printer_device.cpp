@@ -96,10 +96,10 @@ public:
 
     bool buffered() const override { return buffered_; }
 
-    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         std::size_t taken = 0;
         while (taken < size) {
-            const DWORD moved = write_once(bytes + taken, std::min<std::size_t>(size - taken, kMostPerWrite), deadline);
+            const DWORD moved = write_once(bytes + taken, std::min<std::size_t>(size - taken, kMostPerWrite), bound);
             if (moved == 0) break;
             taken += moved;
         }
@@ -107,19 +107,22 @@ public:
     }
 
     // Whatever the device took is there: a write's result is the truth for a device.
+    bool confirms_at_write() const override { return true; }
+
     bool finish(Deadline /*deadline*/) override { return true; }
 
     // The console's control handler runs on a thread of its own: an ordinary bounded write.
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
-        send(bytes, size, printer_now_ms() + printer_stall_limit_ms());
+        StallBound bound(printer_stall_limit_ms());
+        send(bytes, size, bound);
     }
 
     std::string reason() const override { return system_error_text(error_); }
 
 private:
-    // One overlapped write, waited for until the deadline and cancelled after it. Returns
-    // how many bytes the device took; 0 with error_ set when it took none.
-    DWORD write_once(const char* bytes, std::size_t size, Deadline deadline) {
+    // One overlapped write, waited for within the bound and cancelled after it. Returns how
+    // many bytes the device took; 0 with error_ set when it took none.
+    DWORD write_once(const char* bytes, std::size_t size, StallBound& bound) {
         OVERLAPPED request{};
         request.hEvent = event_;
         // A file opened for overlapped writes keeps no position of its own: the channel's
@@ -133,7 +136,7 @@ private:
             return 0;
         }
         bool timed_out = false;
-        if (WaitForSingleObject(event_, static_cast<DWORD>(printer_ms_left(deadline))) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(event_, static_cast<DWORD>(bound.ms_left())) != WAIT_OBJECT_0) {
             timed_out = true;
             CancelIoEx(handle_, &request);
         }

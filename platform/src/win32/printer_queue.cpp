@@ -180,7 +180,8 @@ public:
     bool buffered() const override { return false; }
 
     // The bytes are copied for the spooler's thread: a call given up on may still read them.
-    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
+        const Deadline deadline = bound.deadline(); // each line reaches the spooler: waits are the rule
         if (lost_ || (!in_job_ && !start_job(deadline))) {
             lost_ = true;
             return 0;
@@ -258,9 +259,9 @@ public:
 
     // The console's control handler: the lines fed so far end the job, so that they print.
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
-        const Deadline deadline = printer_now_ms() + printer_stall_limit_ms();
-        if (size > 0) send(bytes, size, deadline);
-        if (!lost_) finish(deadline);
+        StallBound bound(printer_stall_limit_ms());
+        if (size > 0) send(bytes, size, bound);
+        if (!lost_) finish(bound.deadline());
     }
 
     std::string reason() const override {

@@ -186,7 +186,7 @@ public:
 
     bool buffered() const override { return false; }
 
-    std::size_t send(const char* bytes, std::size_t size, Deadline deadline) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         std::size_t taken = 0;
         while (socket_ != INVALID_SOCKET && taken < size) {
             const int sent = ::send(socket_, bytes + taken, static_cast<int>(size - taken), 0);
@@ -199,7 +199,7 @@ public:
                 lose();
                 break;
             }
-            if (!wait_for(socket_, true, deadline, error_)) {
+            if (!wait_for(socket_, true, bound.deadline(), error_)) {
                 if (error_ != WSAETIMEDOUT) lose();
                 break;
             }
@@ -238,7 +238,8 @@ public:
     // that the printer gets everything sent instead of a reset.
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
         if (socket_ == INVALID_SOCKET) return;
-        if (size > 0) send(bytes, size, printer_now_ms() + printer_stall_limit_ms());
+        StallBound bound(printer_stall_limit_ms());
+        if (size > 0) send(bytes, size, bound);
         if (socket_ != INVALID_SOCKET && discard_incoming()) shutdown(socket_, SD_SEND);
     }
 

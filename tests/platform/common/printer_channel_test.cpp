@@ -22,6 +22,7 @@ struct Wire {
     std::uint64_t confirmed = 0;
     std::size_t room = std::numeric_limits<std::size_t>::max(); // what sends may still take
     bool knows_acknowledgements = true;                         // false: a device, whose write result is the truth
+    bool says_so = false; // with knows_acknowledgements false: the kind declares it confirms at the write
     bool lost = false;
     bool reopen_works = true;
     bool confirms_at_the_end = true;
@@ -40,7 +41,7 @@ class ScriptedPrinter final : public PrinterKind {
 public:
     explicit ScriptedPrinter(Wire& wire) : wire_(wire) {}
     bool buffered() const override { return false; }
-    std::size_t send(const char* bytes, std::size_t size, Deadline /*deadline*/) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& /*bound*/) override {
         if (wire_.lost) return 0;
         const std::size_t taken = std::min(size, wire_.room);
         wire_.room -= taken;
@@ -51,6 +52,7 @@ public:
         }
         return taken;
     }
+    bool confirms_at_write() const override { return wire_.says_so; }
     bool lost() override { return wire_.lost; }
     std::optional<std::uint64_t> confirmed() const override {
         if (!wire_.knows_acknowledgements) return std::nullopt;
@@ -104,9 +106,9 @@ protected:
 // A device takes the mark and then stops: the line is refused, and its rest goes out first.
 // Fed again (Retry), the line is completed, never sent twice; another line after it gets the
 // rest first and then itself. A rest still pending at the end stays off the paper: the line
-// was never counted.
+// was never counted. The same whether the kind says it confirms at the write (the channel
+// then keeps nothing) or only answers that it cannot tell what was acknowledged.
 TEST_F(PrinterChannelRules, LineTakenInPartIsCompletedOnceOrLeftUncounted) {
-    wire_.knows_acknowledgements = false;
     struct Case {
         const char* what;
         const char* then_fed; // marks fed after the refused line 'A'
@@ -117,17 +119,20 @@ TEST_F(PrinterChannelRules, LineTakenInPartIsCompletedOnceOrLeftUncounted) {
         {"another line", "B", "A\r\nB\r\n"},
         {"nothing more", "", "A"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        wire_ = Wire{};
-        wire_.knows_acknowledgements = false;
-        printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{100, 100});
-        wire_.room = 1;
-        EXPECT_FALSE(feed('A'));
-        wire_.room = std::numeric_limits<std::size_t>::max();
-        for (const char* mark = c.then_fed; *mark != '\0'; ++mark) EXPECT_TRUE(feed(*mark));
-        EXPECT_EQ(printer_channel_close(), 0);
-        EXPECT_EQ(wire_.paper, c.paper);
+    for (const bool says_so : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (says_so ? ", confirms at the write" : ", cannot tell"));
+            wire_ = Wire{};
+            wire_.knows_acknowledgements = false;
+            wire_.says_so = says_so;
+            printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{100, 100});
+            wire_.room = 1;
+            EXPECT_FALSE(feed('A'));
+            wire_.room = std::numeric_limits<std::size_t>::max();
+            for (const char* mark = c.then_fed; *mark != '\0'; ++mark) EXPECT_TRUE(feed(*mark));
+            EXPECT_EQ(printer_channel_close(), 0);
+            EXPECT_EQ(wire_.paper, c.paper);
+        }
     }
 }
 

@@ -87,6 +87,12 @@ constexpr Deadline kPatience = 5000;
 
 Deadline in_ms(Deadline milliseconds) { return printer_now_ms() + milliseconds; }
 
+// Hands bytes to a kind, waiting at most the given milliseconds once a write would block.
+std::size_t send_within(PrinterKind& kind, const char* bytes, std::size_t size, Deadline milliseconds) {
+    StallBound bound(static_cast<int>(milliseconds));
+    return kind.send(bytes, size, bound);
+}
+
 // A TCP listener on the loopback address standing for a network printer.
 class Listener {
 public:
@@ -156,7 +162,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterGetsTheBytesAndTheEndWaitsForItsClose) {
         PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
         ASSERT_NE(opening.kind, nullptr) << opening.reason;
         EXPECT_FALSE(opening.kind->buffered());
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U);
         EXPECT_FALSE(opening.kind->lost());
         EXPECT_TRUE(opening.kind->finish(in_ms(kPatience))) << opening.kind->reason();
         EXPECT_EQ(received.get(), "*\r\n*\r\n*\r\n") << (ipv6 ? "IPv6" : "IPv4");
@@ -176,7 +182,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatClosesIsLostAndReopenConnectsAgain) {
     std::future<std::string> second =
         std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
     ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
-    EXPECT_EQ(opening.kind->send("A\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_EQ(send_within(*opening.kind, "A\r\n", 3, kPatience), 3U);
     EXPECT_TRUE(opening.kind->finish(in_ms(kPatience)));
     EXPECT_EQ(second.get(), "A\r\n");
 }
@@ -196,7 +202,7 @@ TEST(Win32PrinterKinds, AConnectionLostAfterBytesLeavesTheRunUnconfirmed) {
     PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     ASSERT_EQ(opening.kind->confirmed(), std::nullopt);
-    EXPECT_EQ(opening.kind->send("A\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_EQ(send_within(*opening.kind, "A\r\n", 3, kPatience), 3U);
     EXPECT_EQ(first.get(), "A\r\n");
     const Deadline give_up = in_ms(kPatience);
     while (!opening.kind->lost() && printer_now_ms() < give_up) Sleep(10);
@@ -204,7 +210,7 @@ TEST(Win32PrinterKinds, AConnectionLostAfterBytesLeavesTheRunUnconfirmed) {
     std::future<std::string> second =
         std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
     ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
-    EXPECT_EQ(opening.kind->send("B\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_EQ(send_within(*opening.kind, "B\r\n", 3, kPatience), 3U);
     EXPECT_FALSE(opening.kind->finish(in_ms(kPatience)));
     EXPECT_NE(opening.kind->reason().find("lost"), std::string::npos) << opening.kind->reason();
     EXPECT_EQ(second.get(), "B\r\n");
@@ -219,14 +225,14 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatStopsReadingRefusesByTheDeadline) {
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     const std::string lines(1 << 22, '.');
     const Deadline start = printer_now_ms();
-    const std::size_t taken = opening.kind->send(lines.data(), lines.size(), in_ms(300));
+    const std::size_t taken = send_within(*opening.kind, lines.data(), lines.size(), 300);
     EXPECT_LT(taken, lines.size());
     EXPECT_LT(printer_now_ms() - start, kPatience);
     EXPECT_FALSE(opening.kind->lost());
     // Reading again, the printer takes the next bytes, and the end waits for its close.
     std::future<std::string> rest =
         std::async(std::launch::async, [&connection] { return read_until_end(connection.get()); });
-    EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U) << opening.kind->reason();
+    EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U) << opening.kind->reason();
     EXPECT_TRUE(opening.kind->finish(in_ms(kPatience))) << opening.kind->reason();
     EXPECT_EQ(rest.get(), lines.substr(0, taken) + "*\r\n");
 }
@@ -236,7 +242,7 @@ TEST(Win32PrinterKinds, TheEndOfANetworkPrinterThatNeverClosesIsNotConfirmed) {
     std::future<SOCKET> connection = std::async(std::launch::async, [&printer] { return printer.accept_one(); });
     PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
-    EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U);
     const Deadline start = printer_now_ms();
     EXPECT_FALSE(opening.kind->finish(in_ms(300)));
     EXPECT_GE(printer_now_ms() - start, 250);
@@ -266,7 +272,7 @@ TEST(Win32PrinterKinds, ANamedPipeThatStopsReadingRefusesByTheDeadline) {
     EXPECT_FALSE(opening.kind->buffered());
     const std::string lines(1 << 16, '.');
     const Deadline start = printer_now_ms();
-    const std::size_t taken = opening.kind->send(lines.data(), lines.size(), in_ms(300));
+    const std::size_t taken = send_within(*opening.kind, lines.data(), lines.size(), 300);
     EXPECT_LT(taken, lines.size());
     EXPECT_LT(printer_now_ms() - start, kPatience);
     EXPECT_FALSE(opening.kind->reason().empty());
@@ -276,7 +282,7 @@ TEST(Win32PrinterKinds, ANamedPipeThatStopsReadingRefusesByTheDeadline) {
         for (DWORD got = 0; ReadFile(reader, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0;) total += got;
         return total;
     });
-    EXPECT_EQ(opening.kind->send("*\r\n", 3, in_ms(kPatience)), 3U);
+    EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U);
     opening.kind.reset(); // the writer's end closes: the reader sees the end
     EXPECT_EQ(drained.get(), taken + 3);
     CloseHandle(reader);
@@ -289,8 +295,8 @@ TEST(Win32PrinterKinds, AFileTakesTheBytesInOrder) {
     PrinterOpening opening = open_device_printer(path, true, in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     EXPECT_TRUE(opening.kind->buffered());
-    EXPECT_EQ(opening.kind->send("ab", 2, in_ms(kPatience)), 2U);
-    EXPECT_EQ(opening.kind->send("cd", 2, in_ms(kPatience)), 2U);
+    EXPECT_EQ(send_within(*opening.kind, "ab", 2, kPatience), 2U);
+    EXPECT_EQ(send_within(*opening.kind, "cd", 2, kPatience), 2U);
     EXPECT_TRUE(opening.kind->finish(in_ms(kPatience)));
     opening.kind.reset();
     EXPECT_EQ(support::read_file(path), "abcd");
