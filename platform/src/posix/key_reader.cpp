@@ -146,9 +146,10 @@ bool KEY_WAITING() {
         return false;
     }
     // Asking the terminal costs a system call, reading the clock does not: a loop that
-    // checks for keys between fast operations asks at most once a millisecond, so a key
-    // is noticed at most that much later.
-    const std::int64_t now = terminal::now_ms();
+    // checks for keys between fast operations asks at most once per tick of the coarse
+    // clock (1 to 4 ms), so a key is noticed at most that much later. The coarse clock is
+    // the cheap one: a counted feed checks before every line.
+    const std::int64_t now = terminal::coarse_now_ms();
     if (now != g_last_check_ms) {
         g_last_check_ms = now;
         fill_input(0);

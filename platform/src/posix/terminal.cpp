@@ -414,10 +414,20 @@ void hang_up() {
     ::_exit(1); // SIGHUP is blocked: end all the same
 }
 
-std::int64_t now_ms() {
+namespace {
+
+std::int64_t clock_ms(clockid_t clock) {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    ::clock_gettime(clock, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+} // namespace
+
+std::int64_t now_ms() { return clock_ms(CLOCK_MONOTONIC); }
+
+// Linux keeps the tick's time where reading it takes neither the time counter nor the
+// hypervisor's clock page.
+std::int64_t coarse_now_ms() { return clock_ms(CLOCK_MONOTONIC_COARSE); }
 
 } // namespace platform::terminal

@@ -87,6 +87,10 @@ void act_on_pending_signal();
 // Milliseconds of a monotonic clock.
 std::int64_t now_ms();
 
+// Milliseconds of the monotonic clock as of the last timer tick (a few ms coarse): cheaper
+// to read than now_ms(), which matters to a check made on every line of a feed.
+std::int64_t coarse_now_ms();
+
 } // namespace platform::terminal
 
 #endif
