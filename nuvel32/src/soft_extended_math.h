@@ -445,6 +445,14 @@ constexpr double round_to_double(std::uint64_t sign, Scaled r) {
     return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
 }
 
+constexpr std::uint64_t kSignMask = 1ULL << 63;
+
+// A normal double's magnitude (its bits and biased exponent) as a 53-bit integer (top bit
+// at bit 52) times a power of two.
+constexpr Scaled normal_magnitude(std::uint64_t bits, int biased) {
+    return {(bits & kDoubleFractionMask) | (1ULL << kDoubleFraction), biased - kDoubleBias - kDoubleFraction};
+}
+
 // A subnormal double's non-zero fraction as a 53-bit integer (top bit at bit 52) times a
 // power of two.
 constexpr Scaled subnormal_magnitude(std::uint64_t fraction) {
@@ -459,9 +467,9 @@ constexpr bool split_double(double x, std::uint64_t& sign, Scaled& magnitude) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
     const std::uint64_t fraction = bits & kDoubleFractionMask;
-    sign = bits & (1ULL << 63);
+    sign = bits & kSignMask;
     if (static_cast<unsigned>(biased - 1) < static_cast<unsigned>(kDoubleInfinite - 1)) {
-        magnitude = {(1ULL << kDoubleFraction) | fraction, biased - kDoubleBias - kDoubleFraction};
+        magnitude = normal_magnitude(bits, biased);
         return true;
     }
     if (biased != 0 || fraction == 0) return false;
@@ -571,12 +579,6 @@ constexpr Scaled turns_top(Scaled degrees) {
 
 constexpr Scaled degrees_top(Scaled radians) {
     return divided_by_pi_top(radians.mantissa * kHalfTurnScaled, radians.exponent - kHalfTurnScale);
-}
-
-constexpr std::uint64_t kSignMask = 1ULL << 63;
-
-constexpr Scaled normal_magnitude(std::uint64_t bits, int biased) {
-    return {(bits & kDoubleFractionMask) | (1ULL << kDoubleFraction), biased - kDoubleBias - kDoubleFraction};
 }
 
 // A conversion whose short way gives top(magnitude): inline for the normal arguments with

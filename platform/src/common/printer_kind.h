@@ -44,13 +44,6 @@ public:
     // limit_ms counted from the first wait.
     explicit StallBound(int limit_ms) : limit_ms_(limit_ms) {}
 
-    // A deadline fixed already.
-    static StallBound until(Deadline deadline) {
-        StallBound bound(0);
-        bound.deadline_ = deadline;
-        return bound;
-    }
-
     // The deadline; the first call fixes it.
     Deadline deadline() {
         if (deadline_ == kNotFixed) deadline_ = printer_now_ms() + limit_ms_;
