@@ -2,6 +2,9 @@
 #include <fake/console_fake.h>
 
 #include <platform/console.h>
+#include <platform/keys.h>
+#include <platform/printer.h>
+#include <platform/process.h>
 
 #include <charconv>
 #include <deque>
