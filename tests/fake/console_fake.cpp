@@ -73,7 +73,7 @@ struct GridRenderer {
 };
 
 // The bytes of one write statement, by the console's output rules.
-void put(std::string_view bytes) {
+void place(std::string_view bytes) {
     State& s = state();
     s.output.append(bytes);
     GridRenderer renderer;
@@ -177,11 +177,11 @@ namespace platform {
 using fake::state;
 
 void CONSOLE_WRITE(std::string_view text) {
-    fake::statement([&] { fake::put(text); });
+    fake::statement([&] { fake::place(text); });
 }
 
 void CONSOLE_WRITE(char c) {
-    fake::statement([&] { fake::put(std::string_view(&c, 1)); });
+    fake::statement([&] { fake::place(std::string_view(&c, 1)); });
 }
 
 void CONSOLE_WRITE(std::int32_t number) {
@@ -195,8 +195,8 @@ void CONSOLE_LINE_END() { CONSOLE_WRITE(std::string_view("\r\n")); }
 
 void CONSOLE_WRITELN(std::string_view text) {
     fake::statement([&] {
-        fake::put(text);
-        fake::put("\r\n");
+        fake::place(text);
+        fake::place("\r\n");
     });
 }
 
