@@ -5,7 +5,7 @@
 #include "zeltro.h"
 
 #include <fake/console_fake.h>
-#include <platform/console.h>
+#include <platform/process.h>
 
 #include <cstddef>
 #include <cstdint>

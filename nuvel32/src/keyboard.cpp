@@ -2,7 +2,7 @@
 #include <nuvel32/keyboard.h>
 
 #include <platform/clock.h>
-#include <platform/console.h>
+#include <platform/keys.h>
 
 namespace nuvel32 {
 

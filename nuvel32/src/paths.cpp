@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include <nuvel32/strings.h>
-#include <platform/console.h>
+#include <platform/keys.h>
 #include <platform/env.h>
 #include <platform/fs.h>
 

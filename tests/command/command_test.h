@@ -11,6 +11,7 @@
 
 #include <fake/console_fake.h>
 #include <platform/console.h>
+#include <platform/process.h>
 
 #include "expected_texts.h"
 #include "zeltro.h"

@@ -2,6 +2,11 @@
 #include <fake/console_fake.h>
 
 #include <platform/console.h>
+#include <platform/keys.h>
+#include <platform/printer.h>
+#include <platform/process.h>
+
+#include "common/console_model.h"
 
 #include <charconv>
 #include <deque>
@@ -20,11 +25,8 @@ struct QueuedKey {
 };
 
 struct State {
-    std::uint32_t columns = 80;
-    std::uint32_t rows = 25;
-    std::vector<std::string> cells; // one string per row, columns bytes each
-    std::uint32_t column = 1;
-    std::uint32_t row = 1;
+    platform::ConsoleGrid grid;
+    std::vector<std::string> cells; // one string per row, grid.columns bytes each
     std::string output;
     std::size_t statements = 0;
 
@@ -47,8 +49,8 @@ struct State {
 
 State make_state(std::uint32_t columns, std::uint32_t rows) {
     State s;
-    s.columns = columns;
-    s.rows = rows;
+    s.grid.columns = columns;
+    s.grid.rows = rows;
     s.cells.assign(rows, std::string(columns, ' '));
     return s;
 }
@@ -58,41 +60,24 @@ State& state() {
     return s;
 }
 
-void scroll_up() {
-    State& s = state();
-    s.cells.erase(s.cells.begin());
-    s.cells.emplace_back(s.columns, ' ');
-}
+// Shows the console model's decisions in the cells.
+struct GridRenderer {
+    void put(std::uint32_t column, std::uint32_t row, unsigned char byte) {
+        state().cells[row - 1][column - 1] = static_cast<char>(byte);
+    }
+    void scroll() {
+        State& s = state();
+        s.cells.erase(s.cells.begin());
+        s.cells.emplace_back(s.grid.columns, ' ');
+    }
+};
 
-// One byte by the console's output rules.
-void put(char c) {
+// The bytes of one write statement, by the console's output rules.
+void place(std::string_view bytes) {
     State& s = state();
-    s.output.push_back(c);
-    switch (c) {
-    case 13:
-        s.column = 1;
-        break;
-    case 10:
-        ++s.row;
-        break;
-    case 8:
-        if (s.column > 1) --s.column;
-        break;
-    case 7:
-        break;
-    default:
-        s.cells[s.row - 1][s.column - 1] = c;
-        ++s.column;
-        break;
-    }
-    if (s.column > s.columns) {
-        s.column = 1;
-        ++s.row;
-    }
-    while (s.row > s.rows) {
-        scroll_up();
-        --s.row;
-    }
+    s.output.append(bytes);
+    GridRenderer renderer;
+    platform::place_characters(s.grid, bytes, renderer);
 }
 
 // The end of a failed process: the report's status is kept, the exit code is 217.
@@ -127,7 +112,7 @@ std::string row_text(std::uint32_t row) {
 
 std::vector<std::string> screen() {
     std::vector<std::string> rows;
-    for (std::uint32_t r = 1; r <= state().rows; ++r) rows.push_back(row_text(r));
+    for (std::uint32_t r = 1; r <= state().grid.rows; ++r) rows.push_back(row_text(r));
     return rows;
 }
 
@@ -192,13 +177,11 @@ namespace platform {
 using fake::state;
 
 void CONSOLE_WRITE(std::string_view text) {
-    fake::statement([&] {
-        for (char c : text) fake::put(c);
-    });
+    fake::statement([&] { fake::place(text); });
 }
 
 void CONSOLE_WRITE(char c) {
-    fake::statement([&] { fake::put(c); });
+    fake::statement([&] { fake::place(std::string_view(&c, 1)); });
 }
 
 void CONSOLE_WRITE(std::int32_t number) {
@@ -212,26 +195,20 @@ void CONSOLE_LINE_END() { CONSOLE_WRITE(std::string_view("\r\n")); }
 
 void CONSOLE_WRITELN(std::string_view text) {
     fake::statement([&] {
-        for (char c : text) fake::put(c);
-        fake::put('\r');
-        fake::put('\n');
+        fake::place(text);
+        fake::place("\r\n");
     });
 }
 
-std::uint32_t CURSOR_COLUMN() { return state().column; }
+std::uint32_t CURSOR_COLUMN() { return state().grid.column; }
 
-std::uint32_t CURSOR_ROW() { return state().row; }
+std::uint32_t CURSOR_ROW() { return state().grid.row; }
 
-void PLACE_CURSOR(std::uint32_t column, std::uint32_t row) {
-    auto& s = state();
-    if (column == 0 || column > s.columns || row == 0 || row > s.rows) return;
-    s.column = column;
-    s.row = row;
-}
+void PLACE_CURSOR(std::uint32_t column, std::uint32_t row) { model_place(state().grid, column, row); }
 
-std::uint32_t CONSOLE_COLUMNS() { return state().columns; }
+std::uint32_t CONSOLE_COLUMNS() { return state().grid.columns; }
 
-std::uint32_t CONSOLE_ROWS() { return state().rows; }
+std::uint32_t CONSOLE_ROWS() { return state().grid.rows; }
 
 bool KEY_WAITING() {
     auto& s = state();

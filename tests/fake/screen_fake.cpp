@@ -4,15 +4,15 @@
 #include <platform/console.h>
 #include <platform/screen.h>
 
-#include <algorithm>
+#include "common/screen_buffer.h"
+
+#include <cstddef>
 
 namespace fake {
 
 namespace {
 
-constexpr std::uint32_t kMaxColumns = 132;
-constexpr std::uint32_t kMaxCells = 32760;
-constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
+using platform::kBlankCell;
 
 struct Screen {
     std::uint16_t columns = 0;
@@ -57,11 +57,10 @@ namespace platform {
 void OPEN_SCREEN() {
     auto& s = fake::screen();
     s = fake::Screen{};
-    std::uint32_t columns = std::min(CONSOLE_COLUMNS(), fake::kMaxColumns);
-    std::uint32_t rows = std::min(CONSOLE_ROWS(), fake::kMaxCells / std::max<std::uint32_t>(columns, 1));
-    s.columns = static_cast<std::uint16_t>(columns);
-    s.rows = static_cast<std::uint16_t>(rows);
-    s.cells.assign(columns * rows, fake::kBlankCell);
+    const ScreenSize size = fit_screen(CONSOLE_COLUMNS(), CONSOLE_ROWS());
+    s.columns = size.columns;
+    s.rows = size.rows;
+    s.cells.assign(std::size_t{size.columns} * size.rows, kBlankCell);
     s.shown = s.cells;
     s.terminal = s.cells;
     s.cursor_column = s.visible_column = static_cast<std::uint16_t>(CURSOR_COLUMN() - 1);

@@ -3,7 +3,7 @@
 
 #include <fake/clock_fake.h>
 #include <fake/console_fake.h>
-#include <platform/console.h>
+#include <platform/keys.h>
 
 #include <gtest/gtest.h>
 

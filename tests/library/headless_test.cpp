@@ -3,6 +3,7 @@
 // the terminal's modes as found and writes nothing to it.
 #include <nuvel32/nuvel32.h>
 #include <platform/console.h>
+#include <platform/keys.h>
 #include <platform/screen.h>
 
 #include <support/temp_dir.h>

@@ -4,6 +4,7 @@
 // picture through the platform layer's console, which the library does not offer.
 #include <nuvel32/nuvel32.h>
 #include <platform/console.h>
+#include <platform/keys.h>
 #include <platform/screen.h>
 
 #include <algorithm>

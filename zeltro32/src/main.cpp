@@ -1,5 +1,5 @@
 // The zeltro command: start-up, the command over its arguments, the exit sequence.
-#include <platform/console.h>
+#include <platform/process.h>
 
 #include "zeltro.h"
 

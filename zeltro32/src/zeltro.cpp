@@ -9,6 +9,9 @@
 
 #include <nuvel32/strings.h>
 #include <platform/console.h>
+#include <platform/keys.h>
+#include <platform/printer.h>
+#include <platform/process.h>
 
 #include "number_reading.h"
 

@@ -1,7 +1,7 @@
 // The I/O status shared by every text channel (console and printer).
 #include "io_status.h"
 
-#include <platform/console.h>
+#include <platform/printer.h>
 
 namespace platform {
 

@@ -5,6 +5,7 @@
 #ifndef PLATFORM_COMMON_SCREEN_BUFFER_H
 #define PLATFORM_COMMON_SCREEN_BUFFER_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,20 @@ namespace platform {
 constexpr std::uint32_t kMaxScreenColumns = 132;
 constexpr std::uint32_t kMaxScreenCells = 32760;
 constexpr std::uint16_t kBlankCell = 0x0720; // the space on attribute 7
+
+struct ScreenSize {
+    std::uint16_t columns = 0;
+    std::uint16_t rows = 0;
+};
+
+// The screen over a console window of window_columns x window_rows cells: the window's width
+// capped at kMaxScreenColumns, and as many of its rows as keep every cell index below
+// kMaxScreenCells. Every screen layer (and the tests' in-memory one) sizes its screen so.
+constexpr ScreenSize fit_screen(std::uint32_t window_columns, std::uint32_t window_rows) {
+    const std::uint32_t columns = std::min(window_columns, kMaxScreenColumns);
+    const std::uint32_t rows = std::min(window_rows, kMaxScreenCells / std::max<std::uint32_t>(columns, 1));
+    return {static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows)};
+}
 
 struct ScreenBuffer {
     std::uint16_t columns = 0;

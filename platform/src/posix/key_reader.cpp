@@ -8,7 +8,7 @@
 #include "common/printer_channel.h"
 #include "vt/key_decoder.h"
 
-#include <platform/console.h>
+#include <platform/keys.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "common/printer_channel.h"
 #include "common/printer_kind.h"
 
-#include <platform/console.h>
+#include <platform/printer.h>
 
 #include <array>
 #include <cerrno>

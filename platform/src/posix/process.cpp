@@ -9,6 +9,8 @@
 #include "common/io_status.h"
 
 #include <platform/console.h>
+#include <platform/printer.h>
+#include <platform/process.h>
 
 #include <cstdlib>
 #include <string>

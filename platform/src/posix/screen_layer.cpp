@@ -13,6 +13,7 @@
 #include <platform/screen.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,10 @@ void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_vi
 
 void OPEN_SCREEN() {
     if (ensure_console()) terminal::enter_raw(); // again after a CLOSE_SCREEN
-    std::uint32_t columns = std::min(CONSOLE_COLUMNS(), kMaxScreenColumns);
-    std::uint32_t rows = std::min(CONSOLE_ROWS(), kMaxScreenCells / columns);
-    g_screen.columns = static_cast<std::uint16_t>(columns);
-    g_screen.rows = static_cast<std::uint16_t>(rows);
-    g_screen.cells.assign(columns * rows, kBlankCell);
+    const ScreenSize size = fit_screen(CONSOLE_COLUMNS(), CONSOLE_ROWS());
+    g_screen.columns = size.columns;
+    g_screen.rows = size.rows;
+    g_screen.cells.assign(std::size_t{size.columns} * size.rows, kBlankCell);
     g_screen.shown = g_screen.cells;
     g_screen.cursor_column = static_cast<std::uint16_t>(CURSOR_COLUMN() - 1);
     g_screen.cursor_row = static_cast<std::uint16_t>(CURSOR_ROW() - 1);

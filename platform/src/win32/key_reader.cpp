@@ -5,7 +5,8 @@
 #include "key_translator.h"
 #include "printer.h"
 
-#include <platform/console.h>
+#include <platform/keys.h>
+#include <platform/process.h>
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include "common/printer_channel.h"
 #include "common/printer_kind.h"
 
-#include <platform/console.h>
+#include <platform/printer.h>
 
 #include <windows.h>
 

@@ -7,6 +7,8 @@
 #include "common/io_status.h"
 
 #include <platform/console.h>
+#include <platform/printer.h>
+#include <platform/process.h>
 
 #include <cstdlib>
 #include <string>

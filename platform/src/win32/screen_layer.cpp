@@ -75,10 +75,11 @@ void OPEN_SCREEN() {
     }
     const std::uint32_t window_columns = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
     const std::uint32_t window_rows = std::max(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
-    const std::uint32_t columns = std::min(window_columns, kMaxScreenColumns);
-    const std::uint32_t rows = std::min(window_rows, kMaxScreenCells / columns);
-    g_screen.columns = static_cast<std::uint16_t>(columns);
-    g_screen.rows = static_cast<std::uint16_t>(rows);
+    const ScreenSize size = fit_screen(window_columns, window_rows);
+    const std::uint32_t columns = size.columns;
+    const std::uint32_t rows = size.rows;
+    g_screen.columns = size.columns;
+    g_screen.rows = size.rows;
     g_origin = COORD{info.srWindow.Left, info.srWindow.Top};
     g_screen.cells.assign(columns * rows, kBlankCell);
     g_screen.shown = g_screen.cells;

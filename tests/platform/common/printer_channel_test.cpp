@@ -3,7 +3,7 @@
 // cannot be reached again, or is asked to settle; and the note on standard error.
 #include "common/printer_channel.h"
 
-#include <platform/console.h>
+#include <platform/printer.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "common/io_status.h"
 #include "posix/printer.h"
 
-#include <platform/console.h>
+#include <platform/printer.h>
 
 #include <support/temp_dir.h>
 

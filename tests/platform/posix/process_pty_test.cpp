@@ -3,6 +3,9 @@
 #include "common/io_status.h"
 
 #include <platform/console.h>
+#include <platform/keys.h>
+#include <platform/printer.h>
+#include <platform/process.h>
 
 #include <support/temp_dir.h>
 #include <support/terminal.h>

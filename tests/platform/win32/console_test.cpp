@@ -8,6 +8,7 @@
 #include "win32/console_state.h"
 
 #include <platform/console.h>
+#include <platform/keys.h>
 #include <platform/screen.h>
 
 #include <gtest/gtest.h>

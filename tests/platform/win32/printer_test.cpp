@@ -8,7 +8,7 @@
 #include "common/printer_address.h"
 #include "common/printer_kind.h"
 
-#include <platform/console.h>
+#include <platform/printer.h>
 
 #include <gtest/gtest.h>
 #include <support/temp_dir.h>

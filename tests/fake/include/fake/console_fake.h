@@ -1,7 +1,8 @@
 // The in-memory console, keyboard, printer and process of the test platform.
 //
-// It implements every function of <platform/console.h> over plain memory: a console
-// screen of a chosen size with the same output rules as the real one (13 to column 1,
+// It implements every function of <platform/console.h>, <platform/keys.h>,
+// <platform/printer.h> and <platform/process.h> over plain memory: a console screen of a
+// chosen size with the same output rules as the real one (13 to column 1,
 // 10 down a row, 8 back a column, 7 nothing, every other byte a glyph cell, wrapping and
 // scrolling), a scripted queue of keys, a printer that records the bytes it takes and can
 // refuse chosen lines, the shared I/O status, and an END_PROCESS that records the exit
