@@ -283,6 +283,8 @@ OpenResult open() {
 
 bool is_open() { return g_open_attempted && g_open_result == OpenResult::ok; }
 
+bool is_raw() { return g_raw_active != 0; }
+
 int fd() { return g_fd; }
 
 void enter_raw() {
@@ -351,7 +353,7 @@ long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
 
 long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms) {
     // A background job would be stopped by reading or by changing the modes: it has no keys.
-    if (is_open() || !attach() || ::tcgetpgrp(g_fd) != ::getpgrp()) {
+    if (g_raw_active || !attach() || ::tcgetpgrp(g_fd) != ::getpgrp()) {
         return 0;
     }
     // The modes are switched and put back with the mode signals held, so that no handler

@@ -29,6 +29,8 @@ OpenResult open();
 bool attach();
 // True once open() succeeded.
 bool is_open();
+// True while raw mode is on.
+bool is_raw();
 // The terminal's descriptor, or -1 when it is not open.
 int fd();
 
@@ -55,12 +57,12 @@ bool write_all(std::string_view bytes);
 // is gone (hung up or read error).
 long read_bytes(char* buffer, std::size_t capacity, int timeout_ms);
 
-// Key input for a program that has not opened the console (a library program checking for
-// Esc): when the process owns the attached terminal, switches its line editing and echo off
-// for the length of the read only, reads as read_bytes does and puts the modes back exactly
-// as found. Nothing is written. Returns the byte count; 0 when no bytes came, when there is
-// no terminal, in the background, or when the terminal is gone. 0 as well once open()
-// succeeded (use read_bytes then).
+// Key input while the terminal is not in raw mode (a library program checking for Esc, or
+// between two key reads outside a screen): when the process owns the attached terminal,
+// switches its line editing and echo off for the length of the read only, reads as
+// read_bytes does and puts the modes back exactly as found. Nothing is written. Returns the
+// byte count; 0 when no bytes came, when there is no terminal, in the background, or when
+// the terminal is gone. 0 as well while raw mode is on (use read_bytes then).
 long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms);
 
 // A function the signal handlers call first, before the terminal is restored, to hand over

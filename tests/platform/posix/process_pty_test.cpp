@@ -3,17 +3,23 @@
 #include "common/io_status.h"
 
 #include <platform/console.h>
+#include <platform/screen.h>
 
 #include <support/temp_dir.h>
 #include <support/terminal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -182,6 +188,71 @@ TEST_F(ProcessOnTerminal, KeysIncludingTypedAheadAndExtended) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.row(5), "122 97 0+59 27 13 0+45 130 113");
     EXPECT_TRUE(support::same_modes(run.before, run.after));
+}
+
+TEST_F(ProcessOnTerminal, AltWithEveryKindOfKeyIsAnExtendedKey) {
+    TerminalScript script;
+    // Alt with Enter, Space, Tab, Backspace, Esc, a punctuation key, a shifted one, a letter.
+    script.keys = {{50, "\x1b\r"}, {50, "\x1b "}, {50, "\x1b\t"}, {50, "\x1b\x7f"}, {50, "\x1b\x1b"},
+                   {50, "\x1b,"},  {50, "\x1b?"}, {50, "\x1bx"},  {50, "q"}};
+    const RunResult run = run_on_terminal(script, echo_keys_until_q);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.row(5) + run.row(6), "0+28 0+57 0+15 0+14 0+1 0+51 0+53 0+45 113");
+}
+
+// After a lone Esc the check answers at once that a key is waiting; the read then settles
+// whether it is Esc or Alt with the next key (with a long Esc delay, the x a second later
+// still makes Alt+x).
+TEST_F(ProcessOnTerminal, KeyWaitingAfterALoneEscAnswersAtOnce) {
+    ::setenv("ESCDELAY", "60000", 1);
+    TerminalScript script;
+    script.answer_query = false; // a check asks nothing
+    script.keys = {{50, "\x1b"}, {1500, "x"}};
+    const RunResult run = run_on_terminal(script, [] {
+        using Clock = std::chrono::steady_clock;
+        const auto give_up = Clock::now() + std::chrono::seconds(5);
+        Clock::duration longest{};
+        bool waiting = false;
+        while (!waiting && Clock::now() < give_up) {
+            const auto before = Clock::now();
+            waiting = KEY_WAITING();
+            longest = std::max(longest, Clock::now() - before);
+        }
+        if (!waiting) std::_Exit(10);
+        if (longest > std::chrono::milliseconds(1000)) std::_Exit(11); // it waited for the x
+        if (NEXT_KEY() != 0 || NEXT_KEY() != 45) std::_Exit(12);
+        std::_Exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(support::same_modes(run.before, run.after));
+}
+
+// Outside a screen, a key read hands the terminal back with its own modes: the program's
+// later output is not a staircase and typing echoes again. Inside a screen raw mode stays.
+TEST_F(ProcessOnTerminal, KeyReadOutsideAScreenLeavesTheModesAsFound) {
+    TerminalScript script;
+    script.keys = {{50, "a"}, {50, "b"}, {50, "c"}};
+    const RunResult run = run_on_terminal(script, [] {
+        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+        termios found{};
+        ::tcgetattr(fd, &found);
+        auto as_found = [&] {
+            termios now{};
+            ::tcgetattr(fd, &now);
+            return support::same_modes(found, now);
+        };
+        if (NEXT_KEY() != 'a') std::_Exit(10);
+        if (!as_found()) std::_Exit(11); // the first read binds the console
+        if (NEXT_KEY() != 'b') std::_Exit(12);
+        if (!as_found()) std::_Exit(13);
+        OPEN_SCREEN();
+        if (NEXT_KEY() != 'c') std::_Exit(14);
+        if (as_found()) std::_Exit(15); // the screen keeps raw mode
+        CLOSE_SCREEN();
+        if (!as_found()) std::_Exit(16);
+        std::_Exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST_F(ProcessOnTerminal, EscDelayFromTheEnvironment) {
