@@ -7,7 +7,9 @@
 #define PLATFORM_CONSOLE_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -51,6 +53,14 @@ bool KEY_WAITING();
 // milliseconds in the ESCDELAY environment variable). Without a terminal it reads Esc (27)
 // at once: there is no keyboard to wait for.
 char NEXT_KEY();
+
+// ---- The command line ------------------------------------------------------------------
+
+// The command's arguments: the words of its command line after the program's own name. On
+// Windows they are cut from the process's command line (GetCommandLineA) by the rules of
+// common/command_line.h, each cut to 255 characters, and argc and argv are not read;
+// elsewhere they are the words the system passed, argv[1] to argv[argc - 1], as they stand.
+std::vector<std::string> COMMAND_ARGUMENTS(int argc, const char* const argv[]);
 
 // ---- Printer channel LST and the I/O status --------------------------------------------
 
