@@ -39,8 +39,13 @@ int fd();
 void enter_raw();
 void leave_raw();
 // Puts the terminal back as it was found; safe to call any number of times, also from a
-// signal handler.
+// signal handler. Sends the exit bytes first when the terminal is raw.
 void restore();
+// Bytes to send once when the process ends while the terminal is raw, on every way out:
+// return from main, exit, the terminating signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and
+// SIGABRT, which an uncaught exception raises). The screen keeps here the move that puts the
+// cursor below its picture. At most 63 bytes; empty: nothing is sent.
+void set_exit_bytes(std::string_view bytes);
 
 // The window size in columns and rows (never 0). Re-read after a window change: call
 // take_resize() to learn whether one happened since the last call.

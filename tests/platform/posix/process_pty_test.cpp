@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -253,6 +254,64 @@ TEST_F(ProcessOnTerminal, KeyReadOutsideAScreenLeavesTheModesAsFound) {
         std::_Exit(0);
     });
     EXPECT_EQ(run.exit_code, 0);
+}
+
+// A picture of three rows on an open screen: "top", an empty row, "end".
+void draw_three_rows() {
+    OPEN_SCREEN();
+    const std::string_view top = "top";
+    const std::string_view end = "end";
+    const auto columns = static_cast<std::uint16_t>(SCREEN_COLUMNS());
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        SCREEN_CELLS(i, static_cast<std::uint16_t>(0x0700 | static_cast<unsigned char>(top[i])));
+        SCREEN_CELLS(static_cast<std::uint16_t>(2 * columns + i),
+                     static_cast<std::uint16_t>(0x1E00 | static_cast<unsigned char>(end[i])));
+    }
+    SET_SCREEN_CURSOR(5, 0);
+    REFRESH_SCREEN();
+}
+
+[[noreturn]] void throw_runtime_error() { throw std::runtime_error("uncaught"); }
+
+// No handler catches it (the test framework's would, further up in the child): std::terminate.
+void end_by_uncaught_exception() noexcept { throw_runtime_error(); }
+
+struct WayOut {
+    const char* name;
+    void (*end)();
+    int exit_code; // -1: ended by `signal`
+    int signal;
+};
+
+// However the program ends with the screen open, the picture stays and the cursor is left at
+// column 1 of the row below it, with the terminal's modes as found.
+TEST_F(ProcessOnTerminal, EveryWayOutWithTheScreenOpenLeavesTheCursorBelowThePicture) {
+    const std::vector<WayOut> ways = {
+        {"return from main", [] {}, 0, 0},
+        {"exit", [] { std::exit(3); }, 3, 0},
+        {"uncaught exception", end_by_uncaught_exception, -1, SIGABRT},
+        {"Ctrl+C", [] { NEXT_KEY(); }, -1, SIGINT},
+        {"end of process", [] { END_PROCESS(4); }, 4, 0},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        TerminalScript script;
+        script.wait_for_output = "end";
+        script.keys = {{50, "\x03"}}; // only the key read waits for it
+        static void (*end)() = nullptr;
+        end = way.end;
+        const RunResult run = run_on_terminal(script, [] {
+            draw_three_rows();
+            end();
+        });
+        EXPECT_EQ(run.exit_code, way.exit_code);
+        EXPECT_EQ(run.signal, way.signal);
+        EXPECT_EQ(run.row(1), "top");
+        EXPECT_EQ(run.row(3), "end");
+        EXPECT_EQ(run.cursor_row, 4);
+        EXPECT_EQ(run.cursor_column, 1);
+        EXPECT_TRUE(support::same_modes(run.before, run.after));
+    }
 }
 
 TEST_F(ProcessOnTerminal, EscDelayFromTheEnvironment) {
