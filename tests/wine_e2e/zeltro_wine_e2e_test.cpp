@@ -178,6 +178,30 @@ TEST_F(ZeltroWine, InteractiveRunCountsEnterAndStopsOnEsc) {
     EXPECT_EQ(support::read_file(printer), repeat("A\r\n", 2));
 }
 
+// Alt with Enter, Space, Tab, Backspace, Esc or a punctuation key is an extended key: it
+// neither feeds a line nor ends the run.
+TEST_F(ZeltroWine, AltWithAnyKeyDoesNothingInInteractiveMode) {
+    const std::string printer = empty_file();
+    point_printer_at(printer);
+    support::Terminal term(25, 80);
+    start(term, {"/I"});
+    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+    term.wait_for_quiet();
+    for (const char* alt : {"\x1b\r", "\x1b ", "\x1b\t", "\x1b\x7f", "\x1b\x1b", "\x1b,"}) {
+        term.send(alt);
+        term.wait_for_quiet(support::Millis(100));
+    }
+    EXPECT_FALSE(term.exited()) << term.screen_text();
+    EXPECT_TRUE(term.wait_for_text("Righe avanzate: 0", support::Millis(0))) << term.screen_text();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    term.wait_for_quiet();
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(support::read_file(printer), ".\r\n");
+}
+
 // Lines wait in the channel's buffer while the printer is a file; Ctrl+C (which the console
 // turns into a control event) ends the program, and they reach the file first.
 TEST_F(ZeltroWine, CtrlCHandsTheBufferedLinesOver) {
