@@ -297,7 +297,7 @@ TEST_F(ProcessOnTerminal, EveryWayOutWithTheScreenOpenLeavesTheCursorBelowThePic
         SCOPED_TRACE(way.name);
         TerminalScript script;
         script.wait_for_output = "end";
-        script.keys = {{50, "\x03"}}; // only the key read waits for it
+        if (way.signal == SIGINT) script.keys = {{50, "\x03"}};
         static void (*end)() = nullptr;
         end = way.end;
         const RunResult run = run_on_terminal(script, [] {
