@@ -25,6 +25,9 @@ using expected::kUsage;
 using expected::repeat;
 const std::string kPrompt = "Annulla, Riprova  [A,R]"; // as a row reads, without its trailing blank
 const std::string kF1 = "\x1bOP";
+// Alt with Enter, Space, Tab, Backspace, Esc and a punctuation key, each as a terminal sends
+// it: Esc and the key in one burst.
+const std::vector<std::string> kAltKeys = {"\x1b\r", "\x1b ", "\x1b\t", "\x1b\x7f", "\x1b\x1b", "\x1b,"};
 
 Lines top_rows(const support::Terminal& term, std::size_t n) {
     Lines rows = term.screen();
@@ -307,7 +310,8 @@ TEST_F(ZeltroE2E, InteractiveScreenAfterEntersAndF1) {
     term.send("\r\r\x1bOM"); // the keypad's Enter counts like Enter
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 3")) << term.screen_text();
     term.send(kF1);
-    term.send("ax\x1b[A"); // letters and a cursor key do nothing
+    term.send("ax\x1b[A");                                  // letters and a cursor key do nothing
+    for (const std::string& alt : kAltKeys) term.send(alt); // nor does Alt with any key
     term.send("\r");
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 4")) << term.screen_text();
     term.wait_for_quiet();
@@ -346,6 +350,7 @@ TEST_F(ZeltroE2E, PromptWithAFullPrinter) {
     ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
     term.send("x\r");
     term.send(kF1);
+    for (const std::string& alt : kAltKeys) term.send(alt); // Alt+Esc is not Esc
     term.wait_for_quiet();
     EXPECT_EQ(top_rows(term, 4), (Lines{"", expected::kCannotReach, kPrompt, ""}));
     EXPECT_EQ(term.cursor(), (support::Position{2, 24}));

@@ -82,6 +82,12 @@ TEST_F(SubdirKeys, OtherKeysAreDropped) {
     EXPECT_EQ(subdir_with_keys(win("tree"), win("list.dat"), "\x1b[A"), 0); // Up: 0 and 72
     EXPECT_EQ(records(), 3u);
     EXPECT_EQ(subdir_with_keys(win("tree"), win("list.dat"), "\x1b[A\x1b"), 2);
+    // Alt with any key is an extended key, never Esc: Alt+Enter, Space, Tab, Backspace, Esc
+    // and a punctuation key.
+    for (const std::string alt : {"\x1b\r", "\x1b ", "\x1b\t", "\x1b\x7f", "\x1b\x1b", "\x1b,"}) {
+        EXPECT_EQ(subdir_with_keys(win("tree"), win("list.dat"), alt), 0) << static_cast<int>(alt[1]);
+        EXPECT_EQ(records(), 3u);
+    }
 }
 
 } // namespace

@@ -57,9 +57,71 @@ protected:
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
+    // The Windows form of a path of this machine: Wine's drive Z: is the root.
+    static std::string windows_path(std::string path) {
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        return "Z:" + path;
+    }
+
+    // Starts zeltro.exe through run_exact with `line` as its whole command line, exactly as
+    // a program passes it to CreateProcessA; its exit code lands in `code_path`.
+    void start_exact(support::Terminal& term, const std::string& line, const std::string& code_path) {
+        const std::string line_path = dir_.path("line" + std::to_string(++files_));
+        std::FILE* file = std::fopen(line_path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fclose(file);
+        support::SpawnOptions options;
+        options.program = ZELTRO_WINE_RUN;
+        options.args = {RUN_EXACT_EXE, windows_path(ZELTRO_EXE), windows_path(line_path), windows_path(code_path)};
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+    }
+
     support::TempDir dir_{"zeltro_wine"};
     int files_ = 0;
 };
+
+struct ExactLineCase {
+    const char* name;
+    std::string line;
+    int exit_code;
+    std::string printed; // what the printer received
+    std::string shown;   // a text on the screen, when not empty
+};
+
+// The command line is cut by the command's rules, not the C runtime's: single quotes group,
+// quote marks are dropped, backslashes are ordinary and control codes separate.
+TEST_F(ZeltroWine, ExactCommandLinesAreCutByTheCommandsRules) {
+    const std::vector<ExactLineCase> cases = {
+        {"single quotes", "zeltro.exe '3'", 0, repeat(".\r\n", 3), "fatto."},
+        {"two pairs of single quotes", "zeltro.exe ''3''", 0, repeat(".\r\n", 3), "fatto."},
+        {"double quote inside single quotes", "zeltro.exe '\"'", 1, "", "Opzione sconosciuta: \""},
+        {"blank inside single quotes", "zeltro.exe '3 /C65'", 1, "", "Opzione sconosciuta: 3"},
+        {"a lone pair of quotes", "zeltro.exe 3 ''", 0, repeat(".\r\n", 3), "fatto."},
+        {"backslashes are ordinary", "zeltro.exe \\\"3\\\"", 1, "", "Opzione sconosciuta: \\3\\"},
+        {"control codes separate",
+         "zeltro.exe\x01"
+         "3\x02/C65",
+         0, repeat("A\r\n", 3), "fatto."},
+        {"line feed separates", "zeltro.exe 3\n/C65", 0, repeat("A\r\n", 3), "fatto."},
+    };
+    for (const ExactLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string printer = empty_file();
+        unlink(kLpt1.c_str());
+        point_printer_at(printer);
+        const std::string code = empty_file();
+        support::Terminal term(25, 80);
+        start_exact(term, c.line, code);
+        ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+        EXPECT_EQ(support::read_file(code), std::to_string(c.exit_code)) << term.screen_text();
+        EXPECT_EQ(support::read_file(printer), c.printed);
+        EXPECT_TRUE(term.wait_for_text(c.shown, support::Millis(0))) << term.screen_text();
+        EXPECT_EQ(term.screen_text().find("'"), std::string::npos) << term.screen_text(); // no quote mark kept
+    }
+}
 
 TEST_F(ZeltroWine, CountedRunFeedsThePrinter) {
     const std::string printer = empty_file();
@@ -116,6 +178,30 @@ TEST_F(ZeltroWine, InteractiveRunCountsEnterAndStopsOnEsc) {
     EXPECT_EQ(support::read_file(printer), repeat("A\r\n", 2));
 }
 
+// Alt with Enter, Space, Tab, Backspace, Esc or a punctuation key is an extended key: it
+// neither feeds a line nor ends the run.
+TEST_F(ZeltroWine, AltWithAnyKeyDoesNothingInInteractiveMode) {
+    const std::string printer = empty_file();
+    point_printer_at(printer);
+    support::Terminal term(25, 80);
+    start(term, {"/I"});
+    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+    term.wait_for_quiet();
+    for (const char* alt : {"\x1b\r", "\x1b ", "\x1b\t", "\x1b\x7f", "\x1b\x1b", "\x1b,"}) {
+        term.send(alt);
+        term.wait_for_quiet(support::Millis(100));
+    }
+    EXPECT_FALSE(term.exited()) << term.screen_text();
+    EXPECT_TRUE(term.wait_for_text("Righe avanzate: 0", support::Millis(0))) << term.screen_text();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    term.wait_for_quiet();
+    term.send("\x1b");
+    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0);
+    EXPECT_EQ(support::read_file(printer), ".\r\n");
+}
+
 // Lines wait in the channel's buffer while the printer is a file; Ctrl+C (which the console
 // turns into a control event) ends the program, and they reach the file first.
 TEST_F(ZeltroWine, CtrlCHandsTheBufferedLinesOver) {
@@ -129,10 +215,28 @@ TEST_F(ZeltroWine, CtrlCHandsTheBufferedLinesOver) {
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 2")) << term.screen_text();
     EXPECT_EQ(support::read_file(printer), ""); // still in the buffer
     term.send("\x03");
-    // Windows ends the process with STATUS_CONTROL_C_EXIT; Wine's exit status does not carry
-    // it (the program ends with 0 there), so only the end itself is checked.
     ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    // Wine passes on the low byte of STATUS_CONTROL_C_EXIT (0xC000013A).
+    EXPECT_EQ(term.exit_code(), 0x3A);
     EXPECT_EQ(support::read_file(printer), repeat("B\r\n", 2));
+}
+
+// After the hand-over Ctrl+C ends the program with STATUS_CONTROL_C_EXIT, as Windows does, a
+// failure, never 0; the program that started it reads the whole code.
+TEST_F(ZeltroWine, CtrlCEndsWithStatusControlCExit) {
+    const std::string printer = empty_file();
+    point_printer_at(printer);
+    const std::string code = empty_file();
+    support::Terminal term(25, 80);
+    start_exact(term, "zeltro.exe /I /C66", code);
+    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+    term.wait_for_quiet();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    term.send("\x03");
+    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    EXPECT_EQ(support::read_file(code), std::to_string(0xC000013AUL));
+    EXPECT_EQ(support::read_file(printer), "B\r\n");
 }
 
 TEST_F(ZeltroWine, ARefusedLineAsksToRetryOrAbort) {

@@ -6,7 +6,12 @@
 
 namespace platform::scan {
 
+constexpr std::uint8_t kEsc = 1;
 constexpr std::uint8_t kCtrl2 = 3; // Ctrl+2 (Ctrl+Space, Ctrl+@: a zero byte)
+constexpr std::uint8_t kBackspace = 14;
+constexpr std::uint8_t kTab = 15;
+constexpr std::uint8_t kEnter = 28;
+constexpr std::uint8_t kSpace = 57;
 constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kF2 = 60;
 constexpr std::uint8_t kF3 = 61;
@@ -34,7 +39,10 @@ constexpr std::uint8_t kF12 = 134;
 
 namespace platform {
 
-// PC scan code of the key that types a letter or digit (either case); 0 for other bytes.
+// PC scan code (US layout) of the key that types the ASCII byte c, shifted or not: letters,
+// digits, punctuation, Space, Enter (CR and LF), Tab, Backspace (BS and DEL), Esc, and the
+// control bytes by the key typed with Ctrl (Ctrl+A the A key, a zero byte Ctrl+2). 0 for
+// bytes of 128 and above, which no key of that layout types.
 std::uint8_t scan_code_of(char c);
 
 } // namespace platform

@@ -34,10 +34,6 @@ void SCREEN_CURSOR(std::uint16_t& column, std::uint16_t& row) {
     row = g_screen.cursor_row;
 }
 
-namespace {
-
-// The number of rows from the top down to the lowest shown row that holds a cell other
-// than the blank; 0 when every shown cell is blank.
 std::uint32_t picture_rows() {
     for (std::uint32_t row = g_screen.rows; row > 0; --row) {
         const std::size_t start = std::size_t{row - 1} * g_screen.columns;
@@ -47,8 +43,6 @@ std::uint32_t picture_rows() {
     }
     return 0;
 }
-
-} // namespace
 
 void leave_cursor_below_picture(std::uint32_t top_row) {
     const std::uint32_t rows = picture_rows();

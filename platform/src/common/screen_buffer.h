@@ -43,6 +43,10 @@ struct ScreenBuffer {
 // The one screen of the process; empty (no cells) until OPEN_SCREEN and after CLOSE_SCREEN.
 extern ScreenBuffer g_screen;
 
+// The number of rows from the top down to the lowest shown row that holds a cell other
+// than the blank; 0 when every shown cell is blank.
+std::uint32_t picture_rows();
+
 // Puts the console cursor at column 1 of the row below the picture: the shown rows down to
 // the lowest one holding a cell other than the blank, the screen's top row being the
 // console's row top_row (1-based). The console scrolls by a line when the picture ends on

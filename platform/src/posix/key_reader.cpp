@@ -69,15 +69,15 @@ void consume_input(std::size_t count) {
 }
 
 // Reads what the terminal has, waiting at most timeout_ms (negative: until something comes).
-// A program that has not opened the console reads through the key check's short mode switch.
+// Outside raw mode the read switches line editing and echo off for its own length only.
 void fill_input(int timeout_ms) {
     const std::size_t room = kInputCapacity - g_input_length;
     if (room == 0) {
         return;
     }
     char* const end = g_input + g_input_length;
-    const long count = terminal::is_open() ? terminal::read_bytes(end, room, timeout_ms)
-                                           : terminal::read_keys_unbound(end, room, timeout_ms);
+    const long count = terminal::is_raw() ? terminal::read_bytes(end, room, timeout_ms)
+                                          : terminal::read_keys_unbound(end, room, timeout_ms);
     if (count < 0) {
         terminal::hang_up();
     }
@@ -130,6 +130,50 @@ int time_until_sequence_complete() {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// The queue starts with bytes that give a key however they end (a lone Esc is Esc, or Alt
+// with the next key, or the key of a sequence): a key press whose meaning is not settled yet.
+bool unsettled_key_queued() {
+    if (g_input_length == 0) {
+        return false;
+    }
+    const DecodeKind kind = decode_key(std::string_view(g_input, g_input_length), true).kind;
+    return kind == DecodeKind::key || kind == DecodeKind::extended_key;
+}
+
+// Decodes the queued bytes into a pending key, waiting out the Esc delay for the rest of an
+// unfinished sequence. False when the queue held no key.
+bool settle_queued_key() {
+    while (!decode_pending_key() && g_input_length > 0) {
+        fill_input(time_until_sequence_complete());
+    }
+    return g_key_pending;
+}
+
+// Waits for a key press until one is pending. Waiting takes the console (the signal handlers
+// that put the terminal back) and raw mode for the length of the wait; a terminal that was
+// not raw before gets its own modes back afterwards, so that outside a screen the program's
+// own output after a key read finds the terminal as it was. False without a terminal.
+bool wait_for_key() {
+    if (settle_queued_key()) {
+        return true;
+    }
+    // The operator is asked for a key: what the printer has been given must print now, not
+    // when the program ends (a print queue's job).
+    printer_settle();
+    const bool was_raw = terminal::is_raw();
+    if (!ensure_console()) {
+        return false;
+    }
+    terminal::enter_raw();
+    while (!settle_queued_key()) {
+        fill_input(-1);
+    }
+    if (!was_raw) {
+        terminal::leave_raw();
+    }
+    return true;
+}
+
 } // namespace
 
 void add_typed_ahead(std::string_view bytes) { append_input(bytes.data(), bytes.size()); }
@@ -154,28 +198,14 @@ bool KEY_WAITING() {
         g_last_check_ms = now;
         fill_input(0);
     }
-    // Bytes that do not make a whole key yet (a lone Esc above all) are a key press whose
-    // meaning is not settled: wait out the Esc delay for the rest of it instead of answering
-    // "no key", so that a check between two lines of work never passes over an Esc.
-    while (!decode_pending_key() && g_input_length > 0) {
-        fill_input(time_until_sequence_complete());
-    }
-    return g_key_pending;
+    // A check never waits: a lone Esc is a key press whether it turns out to be Esc, Alt with
+    // a key or the start of a sequence, and NEXT_KEY settles which.
+    return decode_pending_key() || unsettled_key_queued();
 }
 
 char NEXT_KEY() {
-    if (!KEY_WAITING()) {
-        // The operator is asked for a key: what the printer has been given must print now,
-        // not when the program ends (a print queue's job).
-        printer_settle();
-        // Waiting takes the console (raw mode and the signal handlers that put it back).
-        const bool terminal = ensure_console();
-        while (!KEY_WAITING()) {
-            if (!terminal) {
-                return kEsc; // no keyboard: the key that cancels, never a wait for ever
-            }
-            fill_input(-1); // KEY_WAITING settles every byte it finds: wait for new ones
-        }
+    if (!g_key_pending && !wait_for_key()) {
+        return kEsc; // no keyboard: the key that cancels, never a wait for ever
     }
     if (g_second_code_pending) {
         g_second_code_pending = false;

@@ -37,6 +37,18 @@ void send(const std::string& bytes) {
     console_forget_terminal_cursor();
 }
 
+// Keeps ready what the terminal gets if the process ends with the screen open (return from
+// main, exit, an uncaught exception, a terminating signal): the default pen and the cursor at
+// column 1 of the row below the picture, as CLOSE_SCREEN leaves them. The line end is a CR LF
+// on the picture's last row, so that the window scrolls when that row is its last.
+void keep_exit_bytes() {
+    const std::uint32_t rows = std::min(picture_rows(), g_window_rows);
+    std::string bytes(vt::kDefaultRendition);
+    encode_cursor_place(0, rows == 0 ? 0 : rows - 1, bytes);
+    if (rows != 0) bytes += "\r\n";
+    terminal::set_exit_bytes(bytes);
+}
+
 // Draws the cells of the screen that differ from `shown` and copies them into it.
 void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_view prefix = {}) {
     ScreenGeometry window = geometry();
@@ -48,6 +60,7 @@ void draw(const std::vector<std::uint16_t>& shown, bool send_all, std::string_vi
                    g_output);
     send(g_output);
     g_screen.shown = g_screen.cells;
+    if (terminal::is_open()) keep_exit_bytes();
 }
 
 } // namespace
@@ -74,6 +87,7 @@ void REFRESH_SCREEN(bool send_all) {
 // written while the terminal is still raw, where the layer writes CR LF itself.
 void CLOSE_SCREEN() {
     if (g_screen.cells.empty()) return;
+    terminal::set_exit_bytes({});
     send(std::string(vt::kDefaultRendition));
     leave_cursor_below_picture(1); // the screen starts at the window's top row
     g_screen = ScreenBuffer{};

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -41,6 +42,11 @@ volatile std::sig_atomic_t g_resized = 0;
 void (*volatile g_signal_flush)() = nullptr;
 void (*volatile g_signal_finish)() = nullptr;
 volatile std::sig_atomic_t g_pending_signal = 0; // a terminating signal left to the main flow
+// Bytes sent before the modes are put back when the process ends while raw (an open screen
+// leaves the cursor below its picture so), kept ready for the signal handlers.
+constexpr std::size_t kExitBytesCapacity = 64;
+char g_exit_bytes[kExitBytesCapacity];
+volatile std::sig_atomic_t g_exit_bytes_length = 0;
 // Written by a handler that leaves the signal to the main flow, so that a key read waiting
 // in poll() wakes up even when the signal came just before the wait began.
 int g_wake_pipe[2] = {-1, -1};
@@ -87,6 +93,17 @@ void raw_off() {
     unblock_mode_signals(old);
 }
 
+// The exit bytes, once, while the terminal is raw; async-signal-safe.
+void send_exit_bytes() {
+    const sigset_t old = block_mode_signals();
+    const auto length = static_cast<std::size_t>(g_exit_bytes_length);
+    g_exit_bytes_length = 0;
+    if (g_fd >= 0 && g_raw_active && length > 0) {
+        write_fully(g_fd, std::string_view(g_exit_bytes, length));
+    }
+    unblock_mode_signals(old);
+}
+
 termios make_raw(termios modes) {
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | BRKINT | PARMRK);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -121,10 +138,13 @@ void install(int signal_number, void (*handler)(int), int flags);
 
 constexpr int kTerminatingFlags = SA_RESETHAND | SA_NODEFER;
 
-// Whether the main flow ends the process after this signal (set_signal_finish).
-bool left_to_main_flow(int signal_number) { return g_signal_finish != nullptr && signal_number != SIGQUIT; }
+// Whether the main flow ends the process after this signal (set_signal_finish). SIGABRT (an
+// uncaught exception, a failed assertion) ends at once: abort() does not return.
+bool left_to_main_flow(int signal_number) {
+    return g_signal_finish != nullptr && signal_number != SIGQUIT && signal_number != SIGABRT;
+}
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT: installed with SA_RESETHAND | SA_NODEFER, so the raise
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: installed with SA_RESETHAND | SA_NODEFER, so the raise
 // at the end meets the default action at once. A signal left to the main flow is noted, the
 // handler put back for a second one, and a waiting key read woken.
 void on_terminating_signal(int signal_number) {
@@ -141,6 +161,7 @@ void on_terminating_signal(int signal_number) {
     }
     call_signal_flush();
     g_want_raw = 0;
+    send_exit_bytes();
     raw_off();
     ::raise(signal_number);
 }
@@ -207,7 +228,7 @@ bool is_default(int signal_number) {
 }
 
 void install_signal_handlers() {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
         if (is_default(signal_number)) {
             install(signal_number, on_terminating_signal, kTerminatingFlags);
         }
@@ -283,6 +304,8 @@ OpenResult open() {
 
 bool is_open() { return g_open_attempted && g_open_result == OpenResult::ok; }
 
+bool is_raw() { return g_raw_active != 0; }
+
 int fd() { return g_fd; }
 
 void enter_raw() {
@@ -295,7 +318,18 @@ void leave_raw() {
     raw_off();
 }
 
-void restore() { leave_raw(); }
+void restore() {
+    send_exit_bytes();
+    leave_raw();
+}
+
+void set_exit_bytes(std::string_view bytes) {
+    const sigset_t old = block_mode_signals();
+    const std::size_t length = bytes.size() < kExitBytesCapacity ? bytes.size() : 0; // all or nothing
+    if (length > 0) std::memcpy(g_exit_bytes, bytes.data(), length);
+    g_exit_bytes_length = static_cast<std::sig_atomic_t>(length);
+    unblock_mode_signals(old);
+}
 
 std::uint32_t columns() { return g_columns; }
 
@@ -351,7 +385,7 @@ long read_bytes(char* buffer, std::size_t capacity, int timeout_ms) {
 
 long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms) {
     // A background job would be stopped by reading or by changing the modes: it has no keys.
-    if (is_open() || !attach() || ::tcgetpgrp(g_fd) != ::getpgrp()) {
+    if (g_raw_active || !attach() || ::tcgetpgrp(g_fd) != ::getpgrp()) {
         return 0;
     }
     // The modes are switched and put back with the mode signals held, so that no handler

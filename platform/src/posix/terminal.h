@@ -29,6 +29,8 @@ OpenResult open();
 bool attach();
 // True once open() succeeded.
 bool is_open();
+// True while raw mode is on.
+bool is_raw();
 // The terminal's descriptor, or -1 when it is not open.
 int fd();
 
@@ -37,8 +39,13 @@ int fd();
 void enter_raw();
 void leave_raw();
 // Puts the terminal back as it was found; safe to call any number of times, also from a
-// signal handler.
+// signal handler. Sends the exit bytes first when the terminal is raw.
 void restore();
+// Bytes to send once when the process ends while the terminal is raw, on every way out:
+// return from main, exit, the terminating signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and
+// SIGABRT, which an uncaught exception raises). The screen keeps here the move that puts the
+// cursor below its picture. At most 63 bytes; empty: nothing is sent.
+void set_exit_bytes(std::string_view bytes);
 
 // The window size in columns and rows (never 0). Re-read after a window change: call
 // take_resize() to learn whether one happened since the last call.
@@ -55,12 +62,12 @@ bool write_all(std::string_view bytes);
 // is gone (hung up or read error).
 long read_bytes(char* buffer, std::size_t capacity, int timeout_ms);
 
-// Key input for a program that has not opened the console (a library program checking for
-// Esc): when the process owns the attached terminal, switches its line editing and echo off
-// for the length of the read only, reads as read_bytes does and puts the modes back exactly
-// as found. Nothing is written. Returns the byte count; 0 when no bytes came, when there is
-// no terminal, in the background, or when the terminal is gone. 0 as well once open()
-// succeeded (use read_bytes then).
+// Key input while the terminal is not in raw mode (a library program checking for Esc, or
+// between two key reads outside a screen): when the process owns the attached terminal,
+// switches its line editing and echo off for the length of the read only, reads as
+// read_bytes does and puts the modes back exactly as found. Nothing is written. Returns the
+// byte count; 0 when no bytes came, when there is no terminal, in the background, or when
+// the terminal is gone. 0 as well while raw mode is on (use read_bytes then).
 long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms);
 
 // A function the signal handlers call first, before the terminal is restored, to hand over

@@ -230,6 +230,16 @@ DecodedKey decode_ss3(std::string_view bytes, bool no_more_bytes) {
     return lookup(kSs3Keys, bytes[i], i + 1);
 }
 
+DecodedKey decode_utf8_key(std::string_view bytes, bool no_more_bytes);
+
+// Esc and the next byte in the same burst: Alt with that key, an extended key (the second
+// code is the key's scan code). Only a byte that starts a terminal sequence ('[' and 'O')
+// makes it something else. Esc before a key's sequence is how some terminals send Alt with a
+// cursor or function key: the sequence's key, never a loose Esc (an unknown one is dropped
+// whole with it); Esc before a reply to a query is the Esc key. Esc before a typed
+// character beyond ASCII (Alt with a letter of another layout) uses the whole character
+// and gives the character's code page byte as the second code, there being no scan code
+// for it on the PC layout.
 DecodedKey decode_escape(std::string_view bytes, bool no_more_bytes) {
     if (bytes.size() == 1) {
         return no_more_bytes ? make(DecodeKind::key, 1, kEscKey) : make(DecodeKind::need_more, 0);
@@ -241,11 +251,33 @@ DecodedKey decode_escape(std::string_view bytes, bool no_more_bytes) {
     if (next == 'O') {
         return decode_ss3(bytes, no_more_bytes);
     }
-    const std::uint8_t scan = scan_code_of(next);
-    if (scan != 0) {
-        return make(DecodeKind::extended_key, 2, scan); // Alt with a letter or digit
+    if (next == kEsc) {
+        if (bytes.size() == 2 && !no_more_bytes) {
+            return make(DecodeKind::need_more, 0); // Alt+Esc, or Esc before a sequence
+        }
+        if (bytes.size() > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
+            DecodedKey key = decode_escape(bytes.substr(1), no_more_bytes);
+            if (key.kind == DecodeKind::cursor_report || key.kind == DecodeKind::device_attributes) {
+                return make(DecodeKind::key, 1, kEscKey); // Esc typed just before a reply
+            }
+            if (key.kind != DecodeKind::need_more) {
+                ++key.length;
+            }
+            return key;
+        }
+        return make(DecodeKind::extended_key, 2, scan::kEsc);
     }
-    return make(DecodeKind::key, 1, kEscKey); // Esc, then whatever follows on its own
+    if (static_cast<unsigned char>(next) >= 0x80) {
+        DecodedKey key = decode_utf8_key(bytes.substr(1), no_more_bytes);
+        if (key.kind == DecodeKind::key) {
+            key.kind = DecodeKind::extended_key;
+        }
+        if (key.kind != DecodeKind::need_more) {
+            ++key.length;
+        }
+        return key;
+    }
+    return make(DecodeKind::extended_key, 2, scan_code_of(next));
 }
 
 // Bytes of 128 and above: a UTF-8 character becomes the byte of its glyph. A character with

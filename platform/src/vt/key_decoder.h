@@ -30,7 +30,8 @@ struct DecodedKey {
 
 // Decodes the first key in `bytes`. `no_more_bytes` says that the terminal has sent nothing
 // further within the Esc timeout, so an unfinished sequence is complete as it stands: a lone
-// Esc is the Esc key, "ESC O" is Alt+O, anything else unfinished is dropped.
+// Esc is the Esc key, "ESC O" is Alt+O, two Escs are Alt+Esc, anything else unfinished is
+// dropped. Esc followed by any byte that does not start a sequence is Alt with that key.
 DecodedKey decode_key(std::string_view bytes, bool no_more_bytes);
 
 } // namespace platform

@@ -19,6 +19,7 @@ constexpr std::uint16_t kVkF12 = 0x7B;
 constexpr std::uint8_t kF11Code = 133;
 constexpr std::uint8_t kF12Code = 134;
 constexpr std::uint8_t kEscCode = 27;
+constexpr std::uint8_t kEscScanCode = 1;
 constexpr std::uint32_t kAnyAlt = kLeftAltPressed | kRightAltPressed;
 constexpr std::uint32_t kCodeRange = 256;
 
@@ -104,8 +105,13 @@ TranslatedKey translate_press(KeyTranslatorState& state, const KeyEvent& event) 
     }
     state = {}; // any other key ends a number typed with Alt
     if (event.character == 0) {
-        // Esc comes with no character from some consoles; it is still Esc, never extended.
-        if (event.virtual_key == kVkEscape) return plain(kEscCode);
+        // Esc comes with no character from some consoles; it is still Esc, and with the left
+        // Alt key Alt+Esc, an extended key, as with any other key.
+        if (event.virtual_key == kVkEscape) {
+            return (event.control_state & kLeftAltPressed) != 0
+                       ? TranslatedKey{TranslatedKey::Kind::extended_key, kEscScanCode}
+                       : plain(kEscCode);
+        }
         return extended(event);
     }
     const bool keypad_enter = event.virtual_key == kVkReturn;

@@ -49,11 +49,14 @@ PrinterLimits limits() { return {printer_stall_limit_ms(), printer_connect_limit
 Deadline connect_deadline() { return printer_now_ms() + printer_connect_limit_ms(); }
 
 // Ctrl+C, Ctrl+Break, console closed, log-off or shut-down: what the channel holds reaches
-// the printer (a queue's job ends with the lines fed), then the next handler (the
-// system's) ends the process. The lock stays taken so that the main thread adds nothing.
+// the printer (a queue's job ends with the lines fed), then the process ends with the code
+// the system's own handler gives, STATUS_CONTROL_C_EXIT, a failure (Wine's handler would end
+// it with 0). The lock stays taken so that the main thread adds nothing; the end is
+// TerminateProcess, which runs no exit hook that could wait for that lock.
 BOOL WINAPI on_console_event(DWORD) {
     AcquireSRWLockExclusive(&g_lock);
     printer_channel_flush_from_signal();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return FALSE;
 }
 

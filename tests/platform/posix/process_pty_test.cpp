@@ -6,17 +6,24 @@
 #include <platform/keys.h>
 #include <platform/printer.h>
 #include <platform/process.h>
+#include <platform/screen.h>
 
 #include <support/temp_dir.h>
 #include <support/terminal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -185,6 +192,129 @@ TEST_F(ProcessOnTerminal, KeysIncludingTypedAheadAndExtended) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.row(5), "122 97 0+59 27 13 0+45 130 113");
     EXPECT_TRUE(support::same_modes(run.before, run.after));
+}
+
+TEST_F(ProcessOnTerminal, AltWithEveryKindOfKeyIsAnExtendedKey) {
+    TerminalScript script;
+    // Alt with Enter, Space, Tab, Backspace, Esc, a punctuation key, a shifted one, a letter.
+    script.keys = {{50, "\x1b\r"}, {50, "\x1b "}, {50, "\x1b\t"}, {50, "\x1b\x7f"}, {50, "\x1b\x1b"},
+                   {50, "\x1b,"},  {50, "\x1b?"}, {50, "\x1bx"},  {50, "q"}};
+    const RunResult run = run_on_terminal(script, echo_keys_until_q);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.row(5) + run.row(6), "0+28 0+57 0+15 0+14 0+1 0+51 0+53 0+45 113");
+}
+
+// After a lone Esc the check answers at once that a key is waiting; the read then settles
+// whether it is Esc or Alt with the next key (with a long Esc delay, the x a second later
+// still makes Alt+x).
+TEST_F(ProcessOnTerminal, KeyWaitingAfterALoneEscAnswersAtOnce) {
+    ::setenv("ESCDELAY", "60000", 1);
+    TerminalScript script;
+    script.answer_query = false; // a check asks nothing
+    script.keys = {{50, "\x1b"}, {1500, "x"}};
+    const RunResult run = run_on_terminal(script, [] {
+        using Clock = std::chrono::steady_clock;
+        const auto give_up = Clock::now() + std::chrono::seconds(5);
+        Clock::duration longest{};
+        bool waiting = false;
+        while (!waiting && Clock::now() < give_up) {
+            const auto before = Clock::now();
+            waiting = KEY_WAITING();
+            longest = std::max(longest, Clock::now() - before);
+        }
+        if (!waiting) std::_Exit(10);
+        if (longest > std::chrono::milliseconds(1000)) std::_Exit(11); // it waited for the x
+        if (NEXT_KEY() != 0 || NEXT_KEY() != 45) std::_Exit(12);
+        std::_Exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(support::same_modes(run.before, run.after));
+}
+
+// Outside a screen, a key read hands the terminal back with its own modes: the program's
+// later output is not a staircase and typing echoes again. Inside a screen raw mode stays.
+TEST_F(ProcessOnTerminal, KeyReadOutsideAScreenLeavesTheModesAsFound) {
+    TerminalScript script;
+    script.keys = {{50, "a"}, {50, "b"}, {50, "c"}};
+    const RunResult run = run_on_terminal(script, [] {
+        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+        termios found{};
+        ::tcgetattr(fd, &found);
+        auto as_found = [&] {
+            termios now{};
+            ::tcgetattr(fd, &now);
+            return support::same_modes(found, now);
+        };
+        if (NEXT_KEY() != 'a') std::_Exit(10);
+        if (!as_found()) std::_Exit(11); // the first read binds the console
+        if (NEXT_KEY() != 'b') std::_Exit(12);
+        if (!as_found()) std::_Exit(13);
+        OPEN_SCREEN();
+        if (NEXT_KEY() != 'c') std::_Exit(14);
+        if (as_found()) std::_Exit(15); // the screen keeps raw mode
+        CLOSE_SCREEN();
+        if (!as_found()) std::_Exit(16);
+        std::_Exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+// A picture of three rows on an open screen: "top", an empty row, "end".
+void draw_three_rows() {
+    OPEN_SCREEN();
+    const std::string_view top = "top";
+    const std::string_view end = "end";
+    const auto columns = static_cast<std::uint16_t>(SCREEN_COLUMNS());
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        SCREEN_CELLS(i, static_cast<std::uint16_t>(0x0700 | static_cast<unsigned char>(top[i])));
+        SCREEN_CELLS(static_cast<std::uint16_t>(2 * columns + i),
+                     static_cast<std::uint16_t>(0x1E00 | static_cast<unsigned char>(end[i])));
+    }
+    SET_SCREEN_CURSOR(5, 0);
+    REFRESH_SCREEN();
+}
+
+[[noreturn]] void throw_runtime_error() { throw std::runtime_error("uncaught"); }
+
+// No handler catches it (the test framework's would, further up in the child): std::terminate.
+void end_by_uncaught_exception() noexcept { throw_runtime_error(); }
+
+struct WayOut {
+    const char* name;
+    void (*end)();
+    int exit_code; // -1: ended by `signal`
+    int signal;
+};
+
+// However the program ends with the screen open, the picture stays and the cursor is left at
+// column 1 of the row below it, with the terminal's modes as found.
+TEST_F(ProcessOnTerminal, EveryWayOutWithTheScreenOpenLeavesTheCursorBelowThePicture) {
+    const std::vector<WayOut> ways = {
+        {"return from main", [] {}, 0, 0},
+        {"exit", [] { std::exit(3); }, 3, 0},
+        {"uncaught exception", end_by_uncaught_exception, -1, SIGABRT},
+        {"Ctrl+C", [] { NEXT_KEY(); }, -1, SIGINT},
+        {"end of process", [] { END_PROCESS(4); }, 4, 0},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        TerminalScript script;
+        script.wait_for_output = "end";
+        if (way.signal == SIGINT) script.keys = {{50, "\x03"}};
+        static void (*end)() = nullptr;
+        end = way.end;
+        const RunResult run = run_on_terminal(script, [] {
+            draw_three_rows();
+            end();
+        });
+        EXPECT_EQ(run.exit_code, way.exit_code);
+        EXPECT_EQ(run.signal, way.signal);
+        EXPECT_EQ(run.row(1), "top");
+        EXPECT_EQ(run.row(3), "end");
+        EXPECT_EQ(run.cursor_row, 4);
+        EXPECT_EQ(run.cursor_column, 1);
+        EXPECT_TRUE(support::same_modes(run.before, run.after));
+    }
 }
 
 TEST_F(ProcessOnTerminal, EscDelayFromTheEnvironment) {

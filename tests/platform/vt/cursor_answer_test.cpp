@@ -31,6 +31,17 @@ TEST(CursorAnswer, KeysTypedAheadAreKept) {
     EXPECT_EQ(answer, "ab\x1b[Ac\rde"); // everything but the two replies
 }
 
+TEST(CursorAnswer, EscTypedJustBeforeTheReportIsKept) {
+    std::string answer = "\x1b\x1b[3;9R\x1b[?1;2c";
+    CursorQueryState state;
+    std::size_t tail = 0;
+    scan_cursor_answer(answer, false, state, tail);
+    EXPECT_TRUE(state.found);
+    EXPECT_EQ(state.row, 3U);
+    EXPECT_TRUE(state.finished);
+    EXPECT_EQ(answer, "\x1b");
+}
+
 TEST(CursorAnswer, AnswerInPieces) {
     CursorQueryState state;
     std::size_t tail = 0;

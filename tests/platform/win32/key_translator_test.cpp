@@ -74,6 +74,13 @@ TEST(KeyTranslator, EventsGiveTheConsoleKeyCodes) {
         {"Shift+F1 keeps the key's scan code", {press(kVkF1, 59, 0, kShiftPressed)}, {0, 59}},
         {"enhanced keys with a character are extended", {press(kVkDivide, 53, '/', kEnhancedKey)}, {0, 53}},
         {"left Alt with a letter is extended", {alt_down(), letter('x', 45, kLeftAltPressed), alt_up()}, {0, 45}},
+        // Alt with any key is an extended key: Enter, Space, Tab, Backspace, Esc, punctuation.
+        {"left Alt with every kind of key is extended",
+         {alt_down(), press(kVkReturn, 28, 13, kLeftAltPressed), press(' ', 57, ' ', kLeftAltPressed),
+          press(0x09, 15, 9, kLeftAltPressed), press(0x08, 14, 8, kLeftAltPressed),
+          press(kVkEscape, 1, 27, kLeftAltPressed), press(kVkEscape, 1, 0, kLeftAltPressed),
+          press(0xBC, 51, ',', kLeftAltPressed), alt_up()},
+         {0, 28, 0, 57, 0, 15, 0, 14, 0, 1, 0, 1, 0, 51}},
         {"right Alt (AltGr) with a letter gives the character",
          {letter('@', 16, kRightAltPressed | kLeftCtrlPressed)},
          {'@'}},
