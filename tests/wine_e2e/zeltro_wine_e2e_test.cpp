@@ -264,6 +264,10 @@ TEST_F(ZeltroWine, EveryWayOutWithTheScreenOpenLeavesTheCursorBelowThePicture) {
         {"Ctrl+C, printer opened with the screen open", "screen_way_out.exe key printer", std::to_string(0xC000013AUL),
          true, kAfter},
         {"end of process", "screen_way_out.exe end printer", "4", false, kAfter},
+        // Below a picture that ends on the window's last row the console scrolls by a line.
+        {"return from main, picture on the last rows", "screen_way_out.exe return bottom", "0", false, kAfter},
+        {"Ctrl+C, picture on the last rows", "screen_way_out.exe key printer bottom", std::to_string(0xC000013AUL),
+         true, kAfter},
     };
     for (const WayOutCase& c : cases) {
         SCOPED_TRACE(c.name);
