@@ -65,9 +65,11 @@ protected:
         return "Z:" + path;
     }
 
-    // Starts zeltro.exe through run_exact with `line` as its whole command line, exactly as
-    // a program passes it to CreateProcessA; its exit code lands in `code_path`.
-    void start_exact(support::Terminal& term, const std::string& line, const std::string& code_path) {
+    // Starts zeltro.exe (or `program`) through run_exact with `line` as its whole command
+    // line, exactly as a program passes it to CreateProcessA; its exit code lands in
+    // `code_path`, and `after`, when not empty, is written to the console once it has ended.
+    void start_exact(support::Terminal& term, const std::string& line, const std::string& code_path,
+                     const std::string& program = ZELTRO_EXE, const std::string& after = "") {
         const std::string line_path = dir_.path("line" + std::to_string(++files_));
         std::FILE* file = std::fopen(line_path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -75,7 +77,8 @@ protected:
         std::fclose(file);
         support::SpawnOptions options;
         options.program = ZELTRO_WINE_RUN;
-        options.args = {RUN_EXACT_EXE, windows_path(ZELTRO_EXE), windows_path(line_path), windows_path(code_path)};
+        options.args = {RUN_EXACT_EXE, windows_path(program), windows_path(line_path), windows_path(code_path)};
+        if (!after.empty()) options.args.push_back(after);
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
@@ -237,6 +240,60 @@ TEST_F(ZeltroWine, CtrlCEndsWithStatusControlCExit) {
     ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
     EXPECT_EQ(support::read_file(code), std::to_string(0xC000013AUL));
     EXPECT_EQ(support::read_file(printer), "B\r\n");
+}
+
+struct WayOutCase {
+    const char* name;
+    std::string line;
+    std::string exit_code; // not checked when empty
+    bool types_ctrl_c;
+    std::string first_below; // the start of the first text below the picture
+};
+
+// However a program ends with its screen open, the picture stays and the cursor is left at
+// column 1 of the row below it: what comes next (here the starter's "PROMPT>", as a shell's
+// prompt would) follows the picture instead of overwriting its first row.
+TEST_F(ZeltroWine, EveryWayOutWithTheScreenOpenLeavesTheCursorBelowThePicture) {
+    const std::string kAfter = "PROMPT>";
+    const std::vector<WayOutCase> cases = {
+        {"return from main", "screen_way_out.exe return", "0", false, kAfter},
+        {"exit", "screen_way_out.exe exit", "3", false, kAfter},
+        {"uncaught exception", "screen_way_out.exe exception", "3", false, "terminate called"},
+        // Without the printer channel the system's handler ends the program (Wine's with 0).
+        {"Ctrl+C", "screen_way_out.exe key", "", true, kAfter},
+        {"Ctrl+C, printer opened with the screen open", "screen_way_out.exe key printer", std::to_string(0xC000013AUL),
+         true, kAfter},
+        {"end of process", "screen_way_out.exe end printer", "4", false, kAfter},
+        // Below a picture that ends on the window's last row the console scrolls by a line.
+        {"return from main, picture on the last rows", "screen_way_out.exe return bottom", "0", false, kAfter},
+        {"Ctrl+C, picture on the last rows", "screen_way_out.exe key printer bottom", std::to_string(0xC000013AUL),
+         true, kAfter},
+    };
+    for (const WayOutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(kLpt1.c_str());
+        point_printer_at(empty_file());
+        const std::string code = empty_file();
+        support::Terminal term(25, 80);
+        start_exact(term, c.line, code, SCREEN_WAY_OUT_EXE, kAfter);
+        ASSERT_TRUE(term.wait_for_text("end", kWineWait)) << term.screen_text();
+        if (c.types_ctrl_c) {
+            term.wait_for_quiet();
+            term.send("\x03");
+        }
+        ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+        if (!c.exit_code.empty()) {
+            EXPECT_EQ(support::read_file(code), c.exit_code) << term.screen_text();
+        }
+        const std::vector<std::string> screen = term.screen();
+        std::size_t end = 2;
+        while (end < screen.size() && screen[end] != "end") ++end;
+        ASSERT_LT(end + 1, screen.size()) << term.screen_text();
+        EXPECT_EQ(screen[end - 2], "top") << term.screen_text();
+        EXPECT_EQ(screen[end - 1], "") << term.screen_text();
+        EXPECT_EQ(screen[end + 1].rfind(c.first_below, 0), 0U) << term.screen_text();
+        EXPECT_NE(term.screen_text().find(kAfter), std::string::npos) << term.screen_text();
+    }
 }
 
 TEST_F(ZeltroWine, ARefusedLineAsksToRetryOrAbort) {

@@ -26,6 +26,11 @@ HANDLE console_output();
 // True when handle is a console handle (input or screen buffer).
 bool is_console_handle(HANDLE handle);
 
+// For a process that ends with the screen open: puts the console cursor at column 1 of the
+// line below the picture last shown, once; does nothing when no screen is open. Safe from
+// the console's control handler, which runs on a thread of its own.
+void leave_screen_for_the_end();
+
 } // namespace platform
 
 #endif

@@ -3,6 +3,7 @@
 // the channel holds to the printer before the process ends.
 #include "printer.h"
 
+#include "console_state.h"
 #include "printer_kinds.h"
 #include "printer_settings.h"
 
@@ -49,13 +50,14 @@ PrinterLimits limits() { return {printer_stall_limit_ms(), printer_connect_limit
 Deadline connect_deadline() { return printer_now_ms() + printer_connect_limit_ms(); }
 
 // Ctrl+C, Ctrl+Break, console closed, log-off or shut-down: what the channel holds reaches
-// the printer (a queue's job ends with the lines fed), then the process ends with the code
-// the system's own handler gives, STATUS_CONTROL_C_EXIT, a failure (Wine's handler would end
-// it with 0). The lock stays taken so that the main thread adds nothing; the end is
+// the printer (a queue's job ends with the lines fed), the cursor goes below an open screen's
+// picture, then the process ends with the code the system's own handler gives,
+// STATUS_CONTROL_C_EXIT, a failure (Wine's handler would end it with 0). The lock stays taken so that the main thread adds nothing; the end is
 // TerminateProcess, which runs no exit hook that could wait for that lock.
 BOOL WINAPI on_console_event(DWORD) {
     AcquireSRWLockExclusive(&g_lock);
     printer_channel_flush_from_signal();
+    leave_screen_for_the_end();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return FALSE;
 }

@@ -2,7 +2,9 @@
 // screen cursor. The screen covers the console's visible window from its top-left corner; a
 // refresh hands each run of changed cells of a row to the console with one
 // WriteConsoleOutputA call (each call is a round trip to the console, so short stretches of
-// unchanged cells between changes go along instead of splitting the run).
+// unchanged cells between changes go along instead of splitting the run). A process that
+// ends with the screen open (return from main, exit, an uncaught exception, Ctrl+C) leaves
+// the console cursor below the picture, as CLOSE_SCREEN does.
 #include "console_state.h"
 
 #include "common/screen_buffer.h"
@@ -11,6 +13,9 @@
 #include <platform/screen.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace platform {
@@ -65,9 +70,65 @@ void show_cursor() {
     SetConsoleCursorPosition(console_output(), at);
 }
 
+// Where the cursor goes if the process ends with the screen open: column 1 of the console row
+// `row` (0-based), followed by a line end when that row holds the picture's last row (so that
+// the console scrolls when it is its last). Row -1: no screen open. Kept after each refresh,
+// for the console's control handler, which runs on a thread of its own.
+struct WayOutPlace {
+    SHORT row = -1;
+    bool line_end = false;
+};
+
+std::atomic<WayOutPlace> g_way_out{};
+std::terminate_handler g_previous_terminate = nullptr;
+
+void keep_way_out_place() {
+    const std::uint32_t rows = picture_rows();
+    if (rows == 0) {
+        g_way_out = WayOutPlace{g_origin.Y, false};
+    } else {
+        g_way_out = WayOutPlace{static_cast<SHORT>(g_origin.Y + rows - 1), true};
+    }
+}
+
+// At exit the screen closes as the program would close it, so that the console also knows
+// where the cursor went (an exit hook of the program may still write).
+void close_at_exit() { CLOSE_SCREEN(); }
+
+BOOL WINAPI leave_on_console_event(DWORD) {
+    leave_screen_for_the_end();
+    return FALSE; // the next handler (the printer channel's, or the system's) ends the process
+}
+
+[[noreturn]] void leave_on_terminate() {
+    leave_screen_for_the_end();
+    if (g_previous_terminate != nullptr) g_previous_terminate();
+    std::abort();
+}
+
+// Once, at the first OPEN_SCREEN: the hooks of every way out.
+void install_way_out_hooks() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(close_at_exit);
+    g_previous_terminate = std::set_terminate(leave_on_terminate);
+    SetConsoleCtrlHandler(leave_on_console_event, TRUE);
+}
+
 } // namespace
 
+void leave_screen_for_the_end() {
+    const WayOutPlace place = g_way_out.exchange(WayOutPlace{});
+    if (place.row < 0) return;
+    HANDLE output = console_output();
+    SetConsoleCursorPosition(output, COORD{0, place.row});
+    DWORD written = 0;
+    if (place.line_end) WriteConsoleA(output, "\r\n", 2, &written, nullptr);
+}
+
 void OPEN_SCREEN() {
+    install_way_out_hooks();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!ensure_console() || !GetConsoleScreenBufferInfo(console_output(), &info)) {
         info.srWindow = SMALL_RECT{0, 0, static_cast<SHORT>(CONSOLE_COLUMNS() - 1),
@@ -98,11 +159,13 @@ void REFRESH_SCREEN(bool send_all) {
     for (std::uint32_t row = 0; row < g_screen.rows; ++row) send_row(row, send_all);
     g_screen.shown = g_screen.cells;
     show_cursor();
+    keep_way_out_place();
 }
 
 // The picture stays in the console, with the cursor on the line below it.
 void CLOSE_SCREEN() {
     if (g_screen.cells.empty()) return;
+    g_way_out = WayOutPlace{};
     leave_cursor_below_picture(static_cast<std::uint32_t>(g_origin.Y) + 1);
     g_screen = ScreenBuffer{};
     g_origin = COORD{0, 0};

@@ -1,8 +1,10 @@
 // A Windows program that starts another with an exact command line, as a program (not a
 // shell) does with CreateProcessA:
-//   run_exact PROGRAM LINE_FILE CODE_FILE
+//   run_exact PROGRAM LINE_FILE CODE_FILE [AFTER]
 // starts PROGRAM (a Windows path) with the bytes of LINE_FILE as its whole command line, on
-// this console, waits for it and writes its exit code in decimal to CODE_FILE. Ctrl+C on the
+// this console, waits for it and writes its exit code in decimal to CODE_FILE; then writes
+// AFTER, when given, to the console where the program left the cursor (as a shell's prompt
+// would land). Ctrl+C on the
 // console reaches the program started; this one lets it pass and keeps waiting.
 #include <windows.h>
 
@@ -26,8 +28,8 @@ bool read_all(const char* path, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: run_exact PROGRAM LINE_FILE CODE_FILE\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: run_exact PROGRAM LINE_FILE CODE_FILE [AFTER]\n");
         return 2;
     }
     std::string line;
@@ -47,5 +49,9 @@ int main(int argc, char** argv) {
     if (out == nullptr) return 5;
     std::fprintf(out, "%lu", static_cast<unsigned long>(code));
     std::fclose(out);
+    if (argc == 5) {
+        std::fputs(argv[4], stdout);
+        std::fflush(stdout);
+    }
     return 0;
 }
