@@ -27,6 +27,11 @@ constexpr unsigned char kDelete = 0x7f;
 // The front of the unacknowledged bytes is dropped by moving an offset; the text is
 // compacted once the dropped part is this large and at least half of it.
 constexpr std::size_t kCompactAfter = 4096;
+// While lines are taken whole, the printer's confirmations are asked for only once this many
+// bytes wait for them (more than a network printer's send buffer holds unacknowledged), so
+// that a line costs no more than its hand-over and the look at the connection. A short
+// hand-over, a loss and the end ask at once.
+constexpr std::size_t kConfirmAfter = 65536;
 constexpr std::string_view kQueueScheme = "printer:";
 constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
 
@@ -117,7 +122,7 @@ void note_confirmed() {
     if (c.confirms_at_write) return taken;
     c.unconfirmed.append(bytes, taken);
     c.taken += taken;
-    note_confirmed();
+    if (taken < size || c.unconfirmed.size() >= kConfirmAfter) note_confirmed();
     return taken;
 }
 

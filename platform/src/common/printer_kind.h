@@ -1,7 +1,9 @@
 // What every kind of printer offers the printer channel: a device or file, a network
-// printer, a print queue. Each operating system's folder has one implementation per kind
-// (printer_device.cpp, printer_socket.cpp, printer_queue.cpp) and chooses among them in
-// printer.cpp by the parsed printer name; the channel's own rules (the 256-byte buffer of a
+// printer, a print queue. A kind that is a system device or service has one implementation
+// per operating system's folder (printer_device.cpp, printer_queue.cpp); the network printer,
+// whose protocol is the same everywhere, is written once (common/printer_socket.cpp) over
+// each system's socket calls (socket_shim.cpp). common/printer_open.cpp chooses among them
+// by the parsed printer name; the channel's own rules (the 256-byte buffer of a
 // file, the tail of a line taken in part, what a network printer has not acknowledged, the
 // stall bound, the failure note) sit once above this interface, in printer_channel.
 #ifndef PLATFORM_COMMON_PRINTER_KIND_H
