@@ -67,6 +67,8 @@ struct Channel {
     PrinterLimits limits;
     bool buffered = false;
     bool confirms_at_write = false;
+    // Each line goes straight to a printer that has it at the write (a device).
+    bool device_ready = false;
 
     // The end of a line the printer took only part of before it was refused: it goes out
     // before anything else, and feeding the same line again completes it instead of
@@ -179,6 +181,15 @@ bool send_tail(StallBound& bound) {
     return c.tail_size == 0;
 }
 
+// The end of a line the printer took only part of, to go out before anything else.
+void keep_tail(const char* line, std::size_t size, std::size_t taken) {
+    Channel& c = g_channel;
+    if (taken == 0) return;
+    c.tail_size = size - taken;
+    std::memcpy(c.tail.data(), line + taken, c.tail_size);
+    c.tail_mark = line[0];
+}
+
 // A line for a device, a connection or a job: true when the printer took it whole.
 bool deliver_line(const char* line, std::size_t size) {
     Channel& c = g_channel;
@@ -190,12 +201,19 @@ bool deliver_line(const char* line, std::size_t size) {
     }
     const std::size_t taken = send_kept(line, size, bound);
     if (taken == size) return true;
-    if (taken > 0) {
-        c.tail_size = size - taken;
-        std::memcpy(c.tail.data(), line + taken, c.tail_size);
-        c.tail_mark = line[0];
-    }
+    keep_tail(line, size, taken);
     after_short_send();
+    return false;
+}
+
+// A line for a device or file that takes each line at once, with no tail of an earlier
+// line waiting: nothing is kept or resent, and such a printer is never lost, so the line
+// goes straight to it.
+[[gnu::hot]] bool deliver_to_device(const char* line, std::size_t size) {
+    StallBound bound = stall_bound();
+    const std::size_t taken = g_channel.kind->send(line, size, bound);
+    if (taken == size) return true;
+    keep_tail(line, size, taken);
     return false;
 }
 
@@ -203,6 +221,11 @@ bool deliver_line(const char* line, std::size_t size) {
 std::size_t write_to_file(const char* bytes, std::size_t size) {
     StallBound bound = stall_bound();
     return g_channel.kind->send(bytes, size, bound);
+}
+
+// A line for a file: into the 256-byte buffer.
+[[gnu::noinline]] bool buffer_line(const char* line, std::size_t size) {
+    return put_line(g_buffer, line, size, write_to_file);
 }
 
 // Before the end: bytes a lost connection did not confirm go out on a new one. A
@@ -249,6 +272,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.limits = limits;
     c.buffered = kind->buffered();
     c.confirms_at_write = kind->confirms_at_write();
+    c.device_ready = !c.buffered && c.confirms_at_write;
     c.tail_size = 0;
     c.unconfirmed.clear();
     c.taken = 0;
@@ -276,8 +300,14 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
         return;
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
-    const bool taken =
-        c.buffered ? put_line(g_buffer, line, sizeof line, write_to_file) : deliver_line(line, sizeof line);
+    bool taken = false;
+    if (c.device_ready && c.tail_size == 0) {
+        taken = deliver_to_device(line, sizeof line);
+    } else if (c.buffered) {
+        taken = buffer_line(line, sizeof line);
+    } else {
+        taken = deliver_line(line, sizeof line);
+    }
     if (!taken) set_io_status(kWriteFailed);
 }
 
