@@ -56,6 +56,14 @@ std::string printer_close_note(std::string_view printer, std::string_view reason
 // kind's own hand-over is).
 void printer_channel_flush_from_signal();
 
+// True when the printer open now ends its output in the main flow after a terminating
+// signal (PrinterKind::finishes_after_signal).
+bool printer_channel_finishes_after_signal();
+
+// After a terminating signal, in the main flow: the printer ends its output within the
+// stall bound (a queue ends its job with the lines fed).
+void printer_channel_finish_after_signal();
+
 // The advice for a hint, in words.
 std::string_view printer_hint_text(PrinterHint hint);
 

@@ -113,6 +113,12 @@ public:
     // empty) and anything the kind holds to the printer, with async-signal-safe calls only.
     virtual void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) {}
 
+    // True when the end after a terminating signal cannot be made with async-signal-safe
+    // calls (a queue's job ends through the system's library): the signal is then left to
+    // the main flow, which ends the output through the channel
+    // (printer_channel_finish_after_signal) before the process ends by the signal.
+    virtual bool finishes_after_signal() const { return false; }
+
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;
 };

@@ -70,6 +70,10 @@ void start(std::unique_ptr<PrinterKind> kind) {
     ::signal(SIGXFSZ, SIG_IGN);
     printer_channel_start(std::move(kind), limits());
     terminal::set_signal_flush(printer_flush_from_signal);
+    // A printer that cannot end its output from a signal handler has the signal left to
+    // the main flow, which ends it through the channel.
+    terminal::set_signal_finish(printer_channel_finishes_after_signal() ? printer_channel_finish_after_signal
+                                                                        : nullptr);
     if (!exit_hook_installed) {
         exit_hook_installed = true;
         std::atexit(close_at_exit);
@@ -153,7 +157,12 @@ bool printer_is_open() { return printer_channel_is_open(); }
 
 bool printer_is_device() { return printer_channel_is_device(); }
 
-std::uint16_t printer_close() { return printer_channel_close(); }
+// A signal during the close is still left to the main flow, which acts on it afterwards.
+std::uint16_t printer_close() {
+    const std::uint16_t status = printer_channel_close();
+    terminal::set_signal_finish(nullptr);
+    return status;
+}
 
 void printer_flush_from_signal() { printer_channel_flush_from_signal(); }
 

@@ -9,7 +9,6 @@
 // prints at once; the next line starts a new job.
 #include "cups_library.h"
 #include "printer_settings.h"
-#include "terminal.h"
 
 #include "common/printer_address.h"
 #include "common/printer_kind.h"
@@ -131,37 +130,19 @@ enum class Document { partial, sent, accepted };
 // did not say.
 enum class JobFate { kept, gone, unknown };
 
-// The queue open now, whose job a terminating signal ends from the main flow.
-QueuePrinter* g_open_queue = nullptr;
-
-void finish_open_queue();
-
 class QueuePrinter final : public PrinterKind {
 public:
     QueuePrinter(const cups::Library& lib, std::string queue)
         : lib_(lib), queue_(std::move(queue)), resource_(kQueueResource + uri_segment(queue_)),
           uri_(kLocalHost + resource_) {}
 
-    ~QueuePrinter() override {
-        drop_connection();
-        if (g_open_queue == this) {
-            g_open_queue = nullptr;
-            terminal::set_signal_finish(nullptr);
-        }
-    }
+    ~QueuePrinter() override { drop_connection(); }
 
     QueuePrinter(const QueuePrinter&) = delete;
     QueuePrinter& operator=(const QueuePrinter&) = delete;
 
     // Connects and starts the first job; the status of the failure, or 0.
-    std::uint16_t open(Deadline deadline) {
-        const std::uint16_t status = start_job(deadline);
-        if (status == 0) {
-            g_open_queue = this;
-            terminal::set_signal_finish(finish_open_queue);
-        }
-        return status;
-    }
+    std::uint16_t open(Deadline deadline) { return start_job(deadline); }
 
     bool buffered() const override { return false; }
 
@@ -262,8 +243,8 @@ public:
     // The advice that fits the last failure to start a job.
     PrinterHint hint() const { return hint_; }
 
-    // Ends the job from the main flow after a terminating signal.
-    void finish_now() { finish(printer_now_ms() + printer_stall_limit_ms()); }
+    // libcups ends the job: no signal handler may call it.
+    bool finishes_after_signal() const override { return true; }
 
 private:
     static int keep_waiting(cups::Http* /*http*/, void* data) {
@@ -481,10 +462,6 @@ private:
     std::string reason_;
     PrinterHint hint_ = PrinterHint::check_printer;
 };
-
-void finish_open_queue() {
-    if (g_open_queue != nullptr) g_open_queue->finish_now();
-}
 
 } // namespace
 
