@@ -9,6 +9,7 @@
 #ifndef PLATFORM_COMMON_PRINTER_CHANNEL_H
 #define PLATFORM_COMMON_PRINTER_CHANNEL_H
 
+#include "printer_bounds.h"
 #include "printer_kind.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@
 namespace platform {
 
 struct PrinterLimits {
-    int stall_ms = 10000;   // a line not handed over within this time is refused
-    int connect_ms = 10000; // opening a printer, and connecting again, may take this long
+    int stall_ms = kPrinterStallLimitMs;     // a line not handed over within this time is refused
+    int connect_ms = kPrinterConnectLimitMs; // opening a printer, and connecting again, may take this long
 };
 
 // Starts the channel on an opened printer; the channel owns it. An open channel is closed
