@@ -3,9 +3,9 @@
 // the stall bound; the rest of a line taken in part goes out first and completes that line
 // when it is fed again; what a network printer has not acknowledged when its connection is
 // lost goes out again first, once, on the next connection; the end waits, within the bound,
-// until the printer confirms everything. Each system's printer.cpp opens the kind, hands it
-// over here, and defines PRINTER_LINE over printer_channel_line (with whatever lock its
-// signal or console handlers need).
+// until the printer confirms everything. The front (printer_front.cpp) opens the kind and
+// hands it over here through each system's printer.cpp, which defines PRINTER_LINE over
+// printer_channel_line (with whatever lock its signal or console handlers need).
 #ifndef PLATFORM_COMMON_PRINTER_CHANNEL_H
 #define PLATFORM_COMMON_PRINTER_CHANNEL_H
 
