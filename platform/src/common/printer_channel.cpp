@@ -264,6 +264,20 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirstC1 && c <= kLastC1); }
 
+// A line for any printer but a device with nothing of an earlier line waiting: a closed
+// channel refuses it, a file's line goes into the buffer, a connection's or job's through
+// the resend and the look at the printer.
+[[gnu::noinline]] void other_line(char mark) {
+    Channel& c = g_channel;
+    if (!c.kind) {
+        set_io_status(kNotOpen);
+        return;
+    }
+    const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
+    const bool taken = c.buffered ? buffer_line(line, sizeof line) : deliver_line(line, sizeof line);
+    if (!taken) set_io_status(kWriteFailed);
+}
+
 } // namespace
 
 void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimits& limits) {
@@ -295,20 +309,12 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
 [[gnu::hot]] void printer_channel_line(char mark) {
     if (io_status() != 0) return;
     Channel& c = g_channel;
-    if (!c.kind) {
-        set_io_status(kNotOpen);
+    if (!c.device_ready || c.tail_size != 0) {
+        other_line(mark);
         return;
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
-    bool taken = false;
-    if (c.device_ready && c.tail_size == 0) {
-        taken = deliver_to_device(line, sizeof line);
-    } else if (c.buffered) {
-        taken = buffer_line(line, sizeof line);
-    } else {
-        taken = deliver_line(line, sizeof line);
-    }
-    if (!taken) set_io_status(kWriteFailed);
+    if (!deliver_to_device(line, sizeof line)) set_io_status(kWriteFailed);
 }
 
 void printer_settle() {
@@ -329,6 +335,7 @@ std::uint16_t printer_channel_close() {
     const bool confirmed = c.kind->finish(stall_deadline());
     g_close_reason = delivered && confirmed ? std::string() : c.kind->reason();
     g_signal_kind = nullptr;
+    c.device_ready = false;
     c.kind.reset();
     g_buffer.count = 0;
     c.resend.clear();
