@@ -111,7 +111,11 @@ public:
                 taken += static_cast<std::size_t>(n);
                 continue;
             }
-            const SocketFault fault = n < 0 ? socket_fault(error) : SocketFault::other;
+            if (n == 0) { // nothing taken and no error: counted as a stall
+                reason_ = "the printer took nothing more in time";
+                break;
+            }
+            const SocketFault fault = socket_fault(error);
             if (fault == SocketFault::interrupted) continue;
             if (fault != SocketFault::would_block) {
                 note_loss(error);
