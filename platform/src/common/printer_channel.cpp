@@ -149,6 +149,8 @@ void after_short_send() {
     if (c.confirms_at_write) return true; // never lost
     if (c.needs_reopen) {
         if (!c.kind->reopen(printer_now_ms() + c.limits.connect_ms)) return false;
+        c.resend.erase(
+            0, static_cast<std::size_t>(std::min<std::uint64_t>(c.kind->recovered_at_reopen(), c.resend.size())));
         c.needs_reopen = false;
         c.unconfirmed.clear();
         c.taken = 0;

@@ -98,6 +98,11 @@ public:
     // within the deadline (reason() says why).
     virtual bool reopen(Deadline /*deadline*/) { return false; }
 
+    // After reopen(): how many of the bytes that were not confirmed when the connection or
+    // job was lost the printer turned out to have after all (a lost job that the scheduler
+    // kept); the channel does not send them again.
+    virtual std::uint64_t recovered_at_reopen() const { return 0; }
+
     // The operator is about to be asked for something (a key): whatever the kind still
     // holds goes to the printer now (a queue ends its job so that the line prints).
     virtual void settle(Deadline /*deadline*/) {}
