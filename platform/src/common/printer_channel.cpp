@@ -355,9 +355,7 @@ void printer_channel_flush_from_signal() {
 
 bool printer_channel_finishes_after_signal() { return g_channel.kind && g_channel.kind->finishes_after_signal(); }
 
-void printer_channel_finish_after_signal() {
-    if (g_channel.kind) g_channel.kind->finish(stall_deadline());
-}
+void printer_channel_finish_after_signal() { printer_channel_close(); }
 
 std::string printer_channel_close_reason() { return g_close_reason; }
 

@@ -61,8 +61,9 @@ void printer_channel_flush_from_signal();
 // signal (PrinterKind::finishes_after_signal).
 bool printer_channel_finishes_after_signal();
 
-// After a terminating signal, in the main flow: the printer ends its output within the
-// stall bound (a queue ends its job with the lines fed).
+// After a terminating signal, in the main flow: the channel is closed as at the end, so that
+// the printer gets the lines fed (what a lost job did not confirm goes into a new one, and
+// a queue ends its job).
 void printer_channel_finish_after_signal();
 
 // The advice for a hint, in words.
