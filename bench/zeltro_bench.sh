@@ -4,8 +4,10 @@
 # bytes and a C loop making one write() per line (the feed ratio), with system calls per
 # line from strace -c -f; processor time while the
 # interactive mode waits 5 s for a key; time from start to the end of the usage screen.
-# With "feed", only the feed ratio, the runs of zeltro and the C loop taking turns.
-#   bench/zeltro_bench.sh [build-dir] [runs] [feed]
+# With "feed", only the feed ratio, the runs of zeltro and the C loop taking turns; with
+# "net", the counted feed to a network printer (a loopback reader) beside a C program making
+# one write() per line on a plain TCP connection, and its system calls per line.
+#   bench/zeltro_bench.sh [build-dir] [runs] [feed|net]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

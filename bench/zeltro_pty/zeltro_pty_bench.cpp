@@ -7,16 +7,24 @@
 //   - start-up: a one-line run beside a C program that opens the terminal, sets raw mode,
 //     writes one line and restores it, and the shared libraries the process has loaded
 //     while it waits for a key (/proc/PID/maps).
-// Usage: zeltro_pty_bench [path-to-zeltro] [runs] [feed]
+//   - with "net" alone: a counted feed of 32767 lines to a network printer (a loopback
+//     reader that reads at once) beside a C program making one write() per line on a plain
+//     TCP connection, with and without TCP_NODELAY, the runs taking turns; system calls per
+//     line under strace -c -f.
+// Usage: zeltro_pty_bench [path-to-zeltro] [runs] [feed|net]
 // (with "feed", only the feed ratio, the runs of zeltro and the C loop taking turns)
 #include <support/temp_dir.h>
 #include <support/terminal.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -132,11 +140,12 @@ Summary repeat_run(int runs, const std::string& program, const std::vector<std::
 // along with the rest, the feeding loop would run slower than it does and look for keys
 // (once a millisecond) more often per line than it does untraced. writes receives the
 // number of write calls.
-long count_calls(int count, const std::string& set, const std::string& name, long& named) {
+long count_calls(int count, const std::string& set, const std::string& name, long& named,
+                 const std::string& printer = "/dev/null") {
     const support::TempDir dir("zeltro_pty_bench");
     const std::string out = dir.path("strace");
     run("/usr/bin/strace",
-        {"-f", "--seccomp-bpf", "-c", "-o", out, "-e", "trace=" + set, g_zeltro, std::to_string(count)}, "/dev/null");
+        {"-f", "--seccomp-bpf", "-c", "-o", out, "-e", "trace=" + set, g_zeltro, std::to_string(count)}, printer);
     std::ifstream in(out);
     std::string line;
     long total = -1;
@@ -243,11 +252,114 @@ void feed_ratio_only(int runs) {
                 best(ratios), *std::max_element(ratios.begin(), ratios.end()));
 }
 
+// A network printer on a loopback port that reads everything at once, and closes each
+// connection once the sender has ended its stream.
+class LoopbackReader {
+public:
+    LoopbackReader() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 8);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        worker_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackReader() {
+        stop_ = true;
+        worker_.join();
+        ::close(listener_);
+    }
+    LoopbackReader(const LoopbackReader&) = delete;
+    LoopbackReader& operator=(const LoopbackReader&) = delete;
+
+    int port() const { return port_; }
+    std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+    // Bytes read on the last connection that ended.
+    long long last_bytes() const { return last_bytes_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
+            char chunk[65536];
+            long long bytes = 0;
+            for (ssize_t n; (n = ::read(connection, chunk, sizeof chunk)) > 0;) bytes += n;
+            last_bytes_ = bytes;
+            ::close(connection);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> last_bytes_{0};
+    std::thread worker_;
+};
+
+// A counted feed to a network printer beside the C program on a plain TCP connection, the
+// runs taking turns; then system calls per line.
+void feed_network(int runs) {
+    LoopbackReader reader;
+    const std::string many = std::to_string(kLines);
+    const std::string port = std::to_string(reader.port());
+    std::vector<double> zeltro_wall, zeltro_cpu, loop_wall, nodelay_wall;
+    bool all_arrived = true;
+    for (int i = 0; i < runs; ++i) {
+        const Timing z = run(g_zeltro, {many}, reader.uri());
+        all_arrived = all_arrived && z.exit_code == 0 && reader.last_bytes() == 3LL * kLines;
+        zeltro_wall.push_back(z.wall);
+        zeltro_cpu.push_back(z.cpu);
+        loop_wall.push_back(run(NET_WRITE_LOOP_BINARY, {many, port}, "/dev/null").wall);
+        nodelay_wall.push_back(run(NET_WRITE_LOOP_BINARY, {many, port, "nodelay"}, "/dev/null").wall);
+    }
+    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("Counted feed of %d lines to a network printer (loopback reader), %d runs of each in turn:\n", kLines,
+                runs);
+    std::printf("  zeltro                       wall median %7.2f ms (best %7.2f)  cpu median %7.2f ms%s\n",
+                median(zeltro_wall) * 1e3, best(zeltro_wall) * 1e3, median(zeltro_cpu) * 1e3,
+                all_arrived ? "" : "  (NOT every run ended with 0 and every byte)");
+    std::printf("  C, one write() per line      wall median %7.2f ms (best %7.2f)\n", median(loop_wall) * 1e3,
+                best(loop_wall) * 1e3);
+    std::printf("  C, the same with TCP_NODELAY wall median %7.2f ms (best %7.2f)\n", median(nodelay_wall) * 1e3,
+                best(nodelay_wall) * 1e3);
+    std::printf("  zeltro / C: medians %.2f, best runs %.2f (goal: within 1.5)\n",
+                median(zeltro_wall) / median(loop_wall), best(zeltro_wall) / best(loop_wall));
+    if (access("/usr/bin/strace", X_OK) != 0) {
+        std::printf("System calls: strace not found (apt-get install strace)\n");
+        return;
+    }
+    // The sends and the rest in separate runs, as for the device feed.
+    long sends_many = 0, sends_one = 0, receives_many = 0, receives_one = 0;
+    const long others_many = count_calls(kLines, "!sendto", "recvfrom", receives_many, reader.uri());
+    const long others_one = count_calls(1, "!sendto", "recvfrom", receives_one, reader.uri());
+    count_calls(kLines, "sendto", "sendto", sends_many, reader.uri());
+    count_calls(1, "sendto", "sendto", sends_one, reader.uri());
+    const auto per_line = [](long many_calls, long one_call) {
+        return static_cast<double>(many_calls - one_call) / (kLines - 1);
+    };
+    std::printf("  system calls per line (strace -f --seccomp-bpf -c, sends and the rest in separate runs): %.3f"
+                " (%.3f sends, %.3f receives, %.3f others)\n",
+                per_line(others_many + sends_many, others_one + sends_one), per_line(sends_many, sends_one),
+                per_line(receives_many, receives_one),
+                per_line(others_many - receives_many, others_one - receives_one));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (argc > 1) g_zeltro = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (argc > 3 && std::string(argv[3]) == "net") {
+        feed_network(runs);
+        return 0;
+    }
     if (argc > 3 && std::string(argv[3]) == "feed") {
         feed_ratio_only(runs);
         return 0;

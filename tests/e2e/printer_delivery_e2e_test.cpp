@@ -346,4 +346,32 @@ TEST_F(PrinterDelivery, LinesNeverAcknowledgedAtTheEndGiveTheReportAnd217) {
               "An unhandled exception occurred at 0x00000000 :\nDisk Full\n  $00000000\n\n");
 }
 
+// A printer that closes its side in order while lines it took are not acknowledged (it
+// stopped reading, the command is at the prompt) and takes no new connection: those lines
+// can be neither confirmed nor sent again, so Annulla ends with the report and 217. The
+// Windows build ends the same way under Wine, where the system cannot tell what was
+// acknowledged (printers_wine_e2e_test).
+TEST_F(PrinterDelivery, APrinterThatClosesInOrderBeforeAcknowledgingEverythingGives217) {
+    support::LoopbackListener printer(false, kSmallReceiveBuffer);
+    ASSERT_TRUE(printer.ok());
+    support::Terminal term(25, 80);
+    support::SpawnOptions options;
+    options.program = ZELTRO_TEST_PRINTERS_BINARY;
+    options.args = {"30000/C66"}; // more than the printer's receive queue and the send buffer hold
+    options.env = {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=500", "ZELTRO_TEST_CONNECT_MS=2000"};
+    options.stdout_path = dir_.path("stdout");
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(printer.accept());
+    ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
+    EXPECT_GT(printer.unread(), 0);
+    printer.close_sending();
+    printer.stop_listening();
+    term.send("a");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217) << term.screen_text();
+    EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
+    EXPECT_EQ(support::read_file(dir_.path("stdout")),
+              "An unhandled exception occurred at 0x00000000 :\nDisk Full\n  $00000000\n\n");
+}
+
 } // namespace

@@ -156,6 +156,30 @@ TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnc
     EXPECT_EQ(bytes, repeat("B\r\n", kLines));
 }
 
+// A printer that closes its side in order while lines it took are not acknowledged (it
+// stopped reading, the command is at the prompt) and takes no new connection: Annulla ends
+// with the report and 217, as on Linux (printer_delivery_e2e_test), here where the system
+// cannot tell what the printer acknowledged.
+TEST_F(WinePrinters, APrinterThatClosesInOrderBeforeAcknowledgingEverythingGives217) {
+    constexpr int kLines = 8000; // more than the printer's receive queue and the send buffer hold
+    const support::Millis kSlowWait{120000};
+    support::LoopbackListener printer(false, 4096);
+    ASSERT_TRUE(printer.ok());
+    support::Terminal term(25, 80);
+    start(term, {std::to_string(kLines) + "/C66"}, {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000"});
+    ASSERT_TRUE(printer.accept(kWineWait));
+    ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
+    EXPECT_GT(printer.unread(), 0);
+    printer.close_sending();
+    printer.stop_listening();
+    term.wait_for_quiet();
+    term.send("a");
+    ASSERT_TRUE(term.wait_for_exit(kSlowWait)) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 217) << term.screen_text();
+    EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
+    EXPECT_EQ(standard_output(), report("Disk Full"));
+}
+
 TEST_F(WinePrinters, ANetworkPrinterThatRefusesTheConnection) {
     std::string uri;
     {

@@ -27,6 +27,11 @@ constexpr unsigned char kDelete = 0x7f;
 // The front of the unacknowledged bytes is dropped by moving an offset; the text is
 // compacted once the dropped part is this large and at least half of it.
 constexpr std::size_t kCompactAfter = 4096;
+// While lines are taken whole, the printer's confirmations are asked for only once this many
+// bytes wait for them (more than a network printer's send buffer holds unacknowledged), so
+// that a line costs no more than its hand-over and the look at the connection. A short
+// hand-over, a loss and the end ask at once.
+constexpr std::size_t kConfirmAfter = 65536;
 constexpr std::string_view kQueueScheme = "printer:";
 constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
 
@@ -62,6 +67,8 @@ struct Channel {
     PrinterLimits limits;
     bool buffered = false;
     bool confirms_at_write = false;
+    // Each line goes straight to a printer that has it at the write (a device).
+    bool device_ready = false;
 
     // The end of a line the printer took only part of before it was refused: it goes out
     // before anything else, and feeding the same line again completes it instead of
@@ -117,7 +124,7 @@ void note_confirmed() {
     if (c.confirms_at_write) return taken;
     c.unconfirmed.append(bytes, taken);
     c.taken += taken;
-    note_confirmed();
+    if (taken < size || c.unconfirmed.size() >= kConfirmAfter) note_confirmed();
     return taken;
 }
 
@@ -142,6 +149,8 @@ void after_short_send() {
     if (c.confirms_at_write) return true; // never lost
     if (c.needs_reopen) {
         if (!c.kind->reopen(printer_now_ms() + c.limits.connect_ms)) return false;
+        c.resend.erase(
+            0, static_cast<std::size_t>(std::min<std::uint64_t>(c.kind->recovered_at_reopen(), c.resend.size())));
         c.needs_reopen = false;
         c.unconfirmed.clear();
         c.taken = 0;
@@ -174,6 +183,15 @@ bool send_tail(StallBound& bound) {
     return c.tail_size == 0;
 }
 
+// The end of a line the printer took only part of, to go out before anything else.
+void keep_tail(const char* line, std::size_t size, std::size_t taken) {
+    Channel& c = g_channel;
+    if (taken == 0) return;
+    c.tail_size = size - taken;
+    std::memcpy(c.tail.data(), line + taken, c.tail_size);
+    c.tail_mark = line[0];
+}
+
 // A line for a device, a connection or a job: true when the printer took it whole.
 bool deliver_line(const char* line, std::size_t size) {
     Channel& c = g_channel;
@@ -185,12 +203,19 @@ bool deliver_line(const char* line, std::size_t size) {
     }
     const std::size_t taken = send_kept(line, size, bound);
     if (taken == size) return true;
-    if (taken > 0) {
-        c.tail_size = size - taken;
-        std::memcpy(c.tail.data(), line + taken, c.tail_size);
-        c.tail_mark = line[0];
-    }
+    keep_tail(line, size, taken);
     after_short_send();
+    return false;
+}
+
+// A line for a device or file that takes each line at once, with no tail of an earlier
+// line waiting: nothing is kept or resent, and such a printer is never lost, so the line
+// goes straight to it.
+[[gnu::hot]] bool deliver_to_device(const char* line, std::size_t size) {
+    StallBound bound = stall_bound();
+    const std::size_t taken = g_channel.kind->send(line, size, bound);
+    if (taken == size) return true;
+    keep_tail(line, size, taken);
     return false;
 }
 
@@ -198,6 +223,11 @@ bool deliver_line(const char* line, std::size_t size) {
 std::size_t write_to_file(const char* bytes, std::size_t size) {
     StallBound bound = stall_bound();
     return g_channel.kind->send(bytes, size, bound);
+}
+
+// A line for a file: into the 256-byte buffer.
+[[gnu::noinline]] bool buffer_line(const char* line, std::size_t size) {
+    return put_line(g_buffer, line, size, write_to_file);
 }
 
 // Before the end: bytes a lost connection did not confirm go out on a new one. A
@@ -236,6 +266,20 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirstC1 && c <= kLastC1); }
 
+// A line for any printer but a device with nothing of an earlier line waiting: a closed
+// channel refuses it, a file's line goes into the buffer, a connection's or job's through
+// the resend and the look at the printer.
+[[gnu::noinline]] void other_line(char mark) {
+    Channel& c = g_channel;
+    if (!c.kind) {
+        set_io_status(kNotOpen);
+        return;
+    }
+    const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
+    const bool taken = c.buffered ? buffer_line(line, sizeof line) : deliver_line(line, sizeof line);
+    if (!taken) set_io_status(kWriteFailed);
+}
+
 } // namespace
 
 void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimits& limits) {
@@ -244,6 +288,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.limits = limits;
     c.buffered = kind->buffered();
     c.confirms_at_write = kind->confirms_at_write();
+    c.device_ready = !c.buffered && c.confirms_at_write;
     c.tail_size = 0;
     c.unconfirmed.clear();
     c.taken = 0;
@@ -266,14 +311,12 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
 [[gnu::hot]] void printer_channel_line(char mark) {
     if (io_status() != 0) return;
     Channel& c = g_channel;
-    if (!c.kind) {
-        set_io_status(kNotOpen);
+    if (!c.device_ready || c.tail_size != 0) {
+        other_line(mark);
         return;
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
-    const bool taken =
-        c.buffered ? put_line(g_buffer, line, sizeof line, write_to_file) : deliver_line(line, sizeof line);
-    if (!taken) set_io_status(kWriteFailed);
+    if (!deliver_to_device(line, sizeof line)) set_io_status(kWriteFailed);
 }
 
 void printer_settle() {
@@ -294,6 +337,7 @@ std::uint16_t printer_channel_close() {
     const bool confirmed = c.kind->finish(stall_deadline());
     g_close_reason = delivered && confirmed ? std::string() : c.kind->reason();
     g_signal_kind = nullptr;
+    c.device_ready = false;
     c.kind.reset();
     g_buffer.count = 0;
     c.resend.clear();
@@ -308,6 +352,10 @@ void printer_channel_flush_from_signal() {
     g_buffer.count = 0;
     kind->hand_over_from_signal(g_buffer.bytes, count);
 }
+
+bool printer_channel_finishes_after_signal() { return g_channel.kind && g_channel.kind->finishes_after_signal(); }
+
+void printer_channel_finish_after_signal() { printer_channel_close(); }
 
 std::string printer_channel_close_reason() { return g_close_reason; }
 

@@ -3,12 +3,13 @@
 // the stall bound; the rest of a line taken in part goes out first and completes that line
 // when it is fed again; what a network printer has not acknowledged when its connection is
 // lost goes out again first, once, on the next connection; the end waits, within the bound,
-// until the printer confirms everything. Each system's printer.cpp opens the kind, hands it
-// over here, and defines PRINTER_LINE over printer_channel_line (with whatever lock its
-// signal or console handlers need).
+// until the printer confirms everything. The front (printer_front.cpp) opens the kind and
+// hands it over here through each system's printer.cpp, which defines PRINTER_LINE over
+// printer_channel_line (with whatever lock its signal or console handlers need).
 #ifndef PLATFORM_COMMON_PRINTER_CHANNEL_H
 #define PLATFORM_COMMON_PRINTER_CHANNEL_H
 
+#include "printer_bounds.h"
 #include "printer_kind.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@
 namespace platform {
 
 struct PrinterLimits {
-    int stall_ms = 10000;   // a line not handed over within this time is refused
-    int connect_ms = 10000; // opening a printer, and connecting again, may take this long
+    int stall_ms = kPrinterStallLimitMs;     // a line not handed over within this time is refused
+    int connect_ms = kPrinterConnectLimitMs; // opening a printer, and connecting again, may take this long
 };
 
 // Starts the channel on an opened printer; the channel owns it. An open channel is closed
@@ -55,6 +56,15 @@ std::string printer_close_note(std::string_view printer, std::string_view reason
 // The buffered bytes to the printer, from a signal handler (async-signal-safe as far as the
 // kind's own hand-over is).
 void printer_channel_flush_from_signal();
+
+// True when the printer open now ends its output in the main flow after a terminating
+// signal (PrinterKind::finishes_after_signal).
+bool printer_channel_finishes_after_signal();
+
+// After a terminating signal, in the main flow: the channel is closed as at the end, so that
+// the printer gets the lines fed (what a lost job did not confirm goes into a new one, and
+// a queue ends its job).
+void printer_channel_finish_after_signal();
 
 // The advice for a hint, in words.
 std::string_view printer_hint_text(PrinterHint hint);

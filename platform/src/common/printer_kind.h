@@ -1,7 +1,9 @@
 // What every kind of printer offers the printer channel: a device or file, a network
-// printer, a print queue. Each operating system's folder has one implementation per kind
-// (printer_device.cpp, printer_socket.cpp, printer_queue.cpp) and chooses among them in
-// printer.cpp by the parsed printer name; the channel's own rules (the 256-byte buffer of a
+// printer, a print queue. A kind that is a system device or service has one implementation
+// per operating system's folder (printer_device.cpp, printer_queue.cpp); the network printer,
+// whose protocol is the same everywhere, is written once (common/printer_socket.cpp) over
+// each system's socket calls (socket_shim.cpp). common/printer_open.cpp chooses among them
+// by the parsed printer name; the channel's own rules (the 256-byte buffer of a
 // file, the tail of a line taken in part, what a network printer has not acknowledged, the
 // stall bound, the failure note) sit once above this interface, in printer_channel.
 #ifndef PLATFORM_COMMON_PRINTER_KIND_H
@@ -96,6 +98,11 @@ public:
     // within the deadline (reason() says why).
     virtual bool reopen(Deadline /*deadline*/) { return false; }
 
+    // After reopen(): how many of the bytes that were not confirmed when the connection or
+    // job was lost the printer turned out to have after all (a lost job that the scheduler
+    // kept); the channel does not send them again.
+    virtual std::uint64_t recovered_at_reopen() const { return 0; }
+
     // The operator is about to be asked for something (a key): whatever the kind still
     // holds goes to the printer now (a queue ends its job so that the line prints).
     virtual void settle(Deadline /*deadline*/) {}
@@ -110,6 +117,12 @@ public:
     // The process is being ended by a signal: hands `bytes` (the channel's buffer, possibly
     // empty) and anything the kind holds to the printer, with async-signal-safe calls only.
     virtual void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) {}
+
+    // True when the end after a terminating signal cannot be made with async-signal-safe
+    // calls (a queue's job ends through the system's library): the signal is then left to
+    // the main flow, which ends the output through the channel
+    // (printer_channel_finish_after_signal) before the process ends by the signal.
+    virtual bool finishes_after_signal() const { return false; }
 
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;

@@ -53,9 +53,10 @@ public:
     // for until the deadline, so that a stuck printer refuses the line instead of holding
     // the command for ever.
     [[gnu::hot]] std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
-        const std::size_t taken = buffered_ ? write_prefix(fd_, bytes, size) : write_within(fd_, bytes, size, bound);
-        if (taken < size) error_ = errno;
-        return taken;
+        // The common case, a device that takes the line at once, is one write() and no more.
+        const ssize_t first = buffered_ ? 0 : ::write(fd_, bytes, size);
+        if (first == static_cast<ssize_t>(size)) return size;
+        return send_rest(bytes, size, first, bound);
     }
 
     // What a device or file took, it has.
@@ -74,6 +75,25 @@ public:
     std::string reason() const override { return std::strerror(error_); }
 
 private:
+    // A file's hand-over, or what a device did not take at the first write (`first`, its
+    // result).
+    [[gnu::cold]] [[gnu::noinline]] std::size_t send_rest(const char* bytes, std::size_t size, ssize_t first,
+                                                          StallBound& bound) {
+        std::size_t taken = 0;
+        if (buffered_) {
+            taken = write_prefix(fd_, bytes, size);
+        } else if (first > 0) {
+            const auto done = static_cast<std::size_t>(first);
+            taken = done + write_within(fd_, bytes + done, size - done, bound);
+        } else if (first < 0 && (errno == EINTR || errno == EAGAIN)) {
+            taken = write_within(fd_, bytes, size, bound);
+        } else if (first == 0) {
+            errno = EIO;
+        }
+        if (taken < size) error_ = errno;
+        return taken;
+    }
+
     int fd_;
     bool buffered_;
     int error_ = 0;

@@ -2,14 +2,14 @@
 //
 // The lines go out as a raw job. libcups holds written bytes in a buffer of its own, so each
 // line is pushed to the scheduler at once and the connection looked at, which makes a dead
-// scheduler refuse the very line it missed. Every line of the job stays here until the
-// scheduler has confirmed the job's end: a job lost on the way is replaced by a new one that
-// carries all its lines, so nothing is printed twice and nothing is missing. settle() ends
-// the job before the operator is asked for a key, so that each line of interactive use
-// prints at once; the next line starts a new job.
+// scheduler refuse the very line it missed. The kind confirms the lines of a job once the
+// scheduler has confirmed the job's end; the channel keeps the others, and after a lost job
+// sends them again into the new one, so nothing is printed twice and nothing is missing (a
+// lost job that the scheduler kept after all is told to the channel, which then sends its
+// lines no more). settle() ends the job before the operator is asked for a key, so that
+// each line of interactive use prints at once; the next line starts a new job.
 #include "cups_library.h"
 #include "printer_settings.h"
-#include "terminal.h"
 
 #include "common/printer_address.h"
 #include "common/printer_kind.h"
@@ -131,37 +131,19 @@ enum class Document { partial, sent, accepted };
 // did not say.
 enum class JobFate { kept, gone, unknown };
 
-// The queue open now, whose job a terminating signal ends from the main flow.
-QueuePrinter* g_open_queue = nullptr;
-
-void finish_open_queue();
-
 class QueuePrinter final : public PrinterKind {
 public:
     QueuePrinter(const cups::Library& lib, std::string queue)
         : lib_(lib), queue_(std::move(queue)), resource_(kQueueResource + uri_segment(queue_)),
           uri_(kLocalHost + resource_) {}
 
-    ~QueuePrinter() override {
-        drop_connection();
-        if (g_open_queue == this) {
-            g_open_queue = nullptr;
-            terminal::set_signal_finish(nullptr);
-        }
-    }
+    ~QueuePrinter() override { drop_connection(); }
 
     QueuePrinter(const QueuePrinter&) = delete;
     QueuePrinter& operator=(const QueuePrinter&) = delete;
 
     // Connects and starts the first job; the status of the failure, or 0.
-    std::uint16_t open(Deadline deadline) {
-        const std::uint16_t status = start_job(deadline);
-        if (status == 0) {
-            g_open_queue = this;
-            terminal::set_signal_finish(finish_open_queue);
-        }
-        return status;
-    }
+    std::uint16_t open(Deadline deadline) { return start_job(deadline); }
 
     bool buffered() const override { return false; }
 
@@ -178,17 +160,18 @@ public:
             job_lost(Document::partial);
             return 0;
         }
-        held_.append(bytes, size);
+        job_bytes_ += size;
         taken_ += size;
         return size;
     }
 
     bool lost() override { return lost_; }
 
-    // Every byte taken since the last open: what the scheduler has not confirmed yet is held
-    // here and goes into the new job that reopen() starts, so the channel has nothing to
-    // send again.
-    std::optional<std::uint64_t> confirmed() const override { return taken_; }
+    // The bytes of the jobs whose end the scheduler confirmed, since the last open.
+    std::optional<std::uint64_t> confirmed() const override { return confirmed_; }
+
+    // The lost job's bytes when the scheduler turned out to keep it.
+    std::uint64_t recovered_at_reopen() const override { return recovered_; }
 
     bool reopen(Deadline deadline) override {
         drop_connection();
@@ -207,54 +190,42 @@ public:
                 return false;
             }
             if (fate == JobFate::kept) {
-                abandoned_job_ = 0;
-                held_.clear();
-                lost_ = false;
-                taken_ = 0;
-                return true;
+                recovered_ = lost_job_bytes_;
+            } else {
+                cancel_job(abandoned_job_); // whatever the scheduler holds of it never prints
             }
-            cancel_job(abandoned_job_); // whatever the scheduler holds of it never prints
             abandoned_job_ = 0;
         }
         if (start_job(deadline) != 0) {
             return false;
         }
-        if (!held_.empty() && !hand_over(held_.data(), held_.size(), deadline)) {
-            job_lost(Document::partial);
-            return false;
-        }
         lost_ = false;
         taken_ = 0;
+        confirmed_ = 0;
+        job_bytes_ = 0;
         return true;
     }
 
     void settle(Deadline deadline) override {
-        if (!lost_ && job_ != 0 && !held_.empty()) {
+        if (!lost_ && job_ != 0 && job_bytes_ > 0) {
             end_job(deadline);
         }
     }
 
+    // The job ends. A job lost before (the channel could not send its lines again) leaves
+    // the run unconfirmed, unless it held no line. One lost at its end, its document sent
+    // whole, is asked after until the deadline: a scheduler that is being restarted may
+    // still keep it once it is back.
     bool finish(Deadline deadline) override {
-        // A job lost on the way is started again with its lines until the deadline: a
-        // scheduler that is being restarted gets them all once it is back.
-        for (;;) {
-            if (lost_ && !held_.empty() && !reopen(deadline)) {
-                if (printer_now_ms() + kReopenPauseMs >= deadline) {
-                    drop_connection();
-                    return false;
-                }
-                ::poll(nullptr, 0, kReopenPauseMs);
-                continue;
-            }
-            if (job_ == 0 || held_.empty() || end_job(deadline)) {
-                break;
-            }
+        bool confirmed = !lost_ || lost_job_bytes_ == 0;
+        if (!lost_ && job_ != 0 && job_bytes_ > 0) {
+            confirmed = end_job(deadline) || lost_job_kept(deadline);
         }
         if (job_ != 0) {
             cancel_job(job_); // nothing was fed into it: no empty job is left behind
         }
         drop_connection();
-        return true;
+        return confirmed;
     }
 
     std::string reason() const override { return reason_; }
@@ -262,10 +233,26 @@ public:
     // The advice that fits the last failure to start a job.
     PrinterHint hint() const { return hint_; }
 
-    // Ends the job from the main flow after a terminating signal.
-    void finish_now() { finish(printer_now_ms() + printer_stall_limit_ms()); }
+    // libcups ends the job: no signal handler may call it.
+    bool finishes_after_signal() const override { return true; }
 
 private:
+    // After the job was lost at its end: true when the scheduler, asked again until the
+    // deadline, says it keeps the job; false when it dropped it or never says.
+    bool lost_job_kept(Deadline deadline) {
+        if (abandoned_document_ == Document::partial) return false;
+        for (;;) {
+            drop_connection();
+            if (connect(deadline) == 0) {
+                const JobFate fate = fate_of(abandoned_job_, abandoned_document_);
+                if (fate == JobFate::gone) cancel_job(abandoned_job_);
+                if (fate != JobFate::unknown) return fate == JobFate::kept;
+            }
+            if (printer_now_ms() + kReopenPauseMs >= deadline) return false;
+            ::poll(nullptr, 0, kReopenPauseMs);
+        }
+    }
+
     static int keep_waiting(cups::Http* /*http*/, void* data) {
         return printer_now_ms() < static_cast<QueuePrinter*>(data)->deadline_ ? 1 : 0;
     }
@@ -384,19 +371,23 @@ private:
     void job_lost(Document document) {
         abandoned_job_ = job_;
         abandoned_document_ = document;
+        lost_job_bytes_ = job_bytes_;
+        job_bytes_ = 0;
+        recovered_ = 0; // until a reopen learns that the scheduler kept it
         drop_connection();
         lost_ = true;
     }
 
     // Ends the job's document and asks the scheduler for the job's state. True when the
-    // scheduler holds the job to print or has printed it; the held lines are then done with.
-    // Otherwise the job counts as lost, its lines still held.
+    // scheduler holds the job to print or has printed it: its lines are then confirmed.
+    // Otherwise the job counts as lost.
     bool end_job(Deadline deadline) {
         deadline_ = deadline;
         const bool accepted = lib_.cupsFinishDocument(http_, queue_.c_str()) <= cups::kLastSuccessStatus;
         if (accepted && fate_of(job_, Document::accepted) == JobFate::kept) {
             job_ = 0;
-            held_.clear();
+            job_bytes_ = 0;
+            confirmed_ = taken_;
             return true;
         }
         reason_ = "the CUPS scheduler did not confirm the end of the job";
@@ -475,16 +466,15 @@ private:
     int abandoned_job_ = 0;                           // the job lost last, 0 when none
     Document abandoned_document_ = Document::partial; // how far its document came
     Deadline deadline_ = 0;
-    std::string held_; // the lines of the job the scheduler has not confirmed
-    std::uint64_t taken_ = 0;
+    std::uint64_t job_bytes_ = 0;      // bytes in the document of the job under way
+    std::uint64_t lost_job_bytes_ = 0; // bytes in the document of the job lost last
+    std::uint64_t taken_ = 0;          // since the last open
+    std::uint64_t confirmed_ = 0;      // of those, in jobs the scheduler confirmed
+    std::uint64_t recovered_ = 0;      // of the bytes not confirmed at the loss, in the lost job it kept
     bool lost_ = false;
     std::string reason_;
     PrinterHint hint_ = PrinterHint::check_printer;
 };
-
-void finish_open_queue() {
-    if (g_open_queue != nullptr) g_open_queue->finish_now();
-}
 
 } // namespace
 

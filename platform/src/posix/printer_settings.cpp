@@ -1,5 +1,5 @@
 // The printer channel's defaults: the first parallel port, then the first USB printer;
-// ten seconds for a stuck printer and for a network printer to answer.
+// the bounds of common/printer_bounds.h.
 #include "printer_settings.h"
 
 #include <array>
@@ -9,17 +9,15 @@ namespace platform {
 namespace {
 
 constexpr std::array<const char*, 2> kDefaultPrinters = {"/dev/lp0", "/dev/usb/lp0"};
-constexpr int kStallLimitMs = 10000;
-constexpr int kConnectLimitMs = 10000;
 constexpr const char* kCupsLibrary = "libcups.so.2";
 
 } // namespace
 
 std::span<const char* const> default_printer_paths() { return kDefaultPrinters; }
 
-int printer_stall_limit_ms() { return kStallLimitMs; }
+int printer_stall_limit_ms() { return kPrinterStallLimitMs; }
 
-int printer_connect_limit_ms() { return kConnectLimitMs; }
+int printer_connect_limit_ms() { return kPrinterConnectLimitMs; }
 
 const char* cups_library_file() { return kCupsLibrary; }
 

@@ -4,6 +4,8 @@
 #ifndef PLATFORM_POSIX_PRINTER_SETTINGS_H
 #define PLATFORM_POSIX_PRINTER_SETTINGS_H
 
+#include "common/printer_bounds.h"
+
 #include <span>
 
 namespace platform {
@@ -11,13 +13,6 @@ namespace platform {
 // The devices tried in order when ZELTRO_PRN is not set: the first that exists is used;
 // when none exists, the first one's open error is reported.
 std::span<const char* const> default_printer_paths();
-
-// How long a line may wait to be handed to a device or a network printer before it counts
-// as refused, in milliseconds.
-int printer_stall_limit_ms();
-
-// How long connecting to a network printer may take, in milliseconds.
-int printer_connect_limit_ms();
 
 // The file name of libcups, loaded when a print queue is opened.
 const char* cups_library_file();

@@ -1,65 +1,22 @@
-// Start-up and end of the process: console bound, printer channel opened and closed,
-// terminal restored; and the end by the failure report.
-#include "console_state.h"
+// The process's hooks (common/process_front.h) on POSIX systems: the terminal restored, a
+// signal left to the main flow acted on, the real standard output and error.
 #include "fd_write.h"
-#include "printer.h"
 #include "terminal.h"
 
-#include "common/failure_report.h"
-#include "common/io_status.h"
-
-#include <platform/console.h>
-#include <platform/printer.h>
-#include <platform/process.h>
-
-#include <cstdlib>
-#include <string>
+#include "common/process_front.h"
 
 #include <unistd.h>
 
 namespace platform {
 
-void fail_with_report(std::uint16_t status, std::string_view note) {
-    printer_close();
-    terminal::restore();
-    const std::string report = failure_report_text(status);
-    write_fully(STDOUT_FILENO, report);
-    write_fully(STDERR_FILENO, note);
-    std::exit(kFailureExitCode);
+void process_write_standard(StandardChannel channel, std::string_view bytes) {
+    write_fully(channel == StandardChannel::output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
-void START_UP() {
-    require_console();
-    const std::uint16_t status = printer_open_prn();
-    if (status != 0) {
-        fail_with_report(status, printer_failure_note());
-    }
-}
+void process_restore_console() { terminal::restore(); }
 
-namespace {
+void process_after_printer_close() { terminal::act_on_pending_signal(); }
 
-// Closes the printer channel; one that could not hand everything over or have it confirmed
-// ends the process with the failure report.
-void close_printer_or_fail() {
-    const std::uint16_t status = printer_close();
-    terminal::act_on_pending_signal(); // a signal during the close ends the process by it
-    if (status != 0) {
-        // The report starts on a line of its own, as every message does: the interactive
-        // counter leaves the cursor after its digits.
-        if (terminal::is_open() && CURSOR_COLUMN() != 1) CONSOLE_LINE_END();
-        fail_with_report(status, printer_close_note());
-    }
-}
-
-} // namespace
-
-void PRINTER_FINISH() { close_printer_or_fail(); }
-
-void END_PROCESS(std::uint8_t code) {
-    set_io_status(0);
-    close_printer_or_fail();
-    terminal::restore();
-    std::exit(code);
-}
+bool process_console_open() { return terminal::is_open(); }
 
 } // namespace platform

@@ -258,10 +258,9 @@ public:
     }
 
     // The console's control handler: the lines fed so far end the job, so that they print.
-    void hand_over_from_signal(const char* bytes, std::size_t size) override {
-        StallBound bound(printer_stall_limit_ms());
-        if (size > 0) send(bytes, size, bound);
-        if (!lost_) finish(bound.deadline());
+    // The channel's buffer is always empty here: a queue takes each line at once.
+    void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) override {
+        if (!lost_) finish(printer_now_ms() + printer_stall_limit_ms());
     }
 
     std::string reason() const override {

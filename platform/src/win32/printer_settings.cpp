@@ -1,18 +1,10 @@
-// The printer channel's limits: ten seconds for a stuck printer and for a network printer
-// to answer.
+// The printer channel's bounds: those of common/printer_bounds.h.
 #include "printer_settings.h"
 
 namespace platform {
 
-namespace {
+int printer_stall_limit_ms() { return kPrinterStallLimitMs; }
 
-constexpr int kStallLimitMs = 10000;
-constexpr int kConnectLimitMs = 10000;
-
-} // namespace
-
-int printer_stall_limit_ms() { return kStallLimitMs; }
-
-int printer_connect_limit_ms() { return kConnectLimitMs; }
+int printer_connect_limit_ms() { return kPrinterConnectLimitMs; }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // The printer channel's rules over a scripted printer kind: what reaches the paper when a
 // printer takes part of a line, loses its connection with bytes it never acknowledged,
-// cannot be reached again, or is asked to settle; and the note on standard error.
+// cannot be reached again, turns out to have kept what it had not confirmed, or is asked
+// to settle; and the note on standard error.
 #include "common/printer_channel.h"
 
 #include <platform/printer.h>
@@ -26,6 +27,7 @@ struct Wire {
     bool lost = false;
     bool reopen_works = true;
     bool confirms_at_the_end = true;
+    std::uint64_t recovered = 0; // what a reopen finds the printer had after all
     int reopens = 0;
     int settles = 0;
 
@@ -67,6 +69,7 @@ public:
         wire_.confirmed = 0;
         return true;
     }
+    std::uint64_t recovered_at_reopen() const override { return wire_.recovered; }
     void settle(Deadline /*deadline*/) override { ++wire_.settles; }
     bool finish(Deadline /*deadline*/) override {
         if (wire_.lost || !wire_.confirms_at_the_end) return wire_.unconfirmed.empty();
@@ -149,6 +152,19 @@ TEST_F(PrinterChannelRules, BytesNeverAcknowledgedGoOutFirstOnTheNextConnection)
     EXPECT_TRUE(feed('E'));
     EXPECT_EQ(printer_channel_close(), 0);
     EXPECT_EQ(wire_.paper, lines("ABCDE"));
+}
+
+// Connected again, the printer turns out to have part of what it had not confirmed (a
+// queue's lost job that the scheduler kept after all): that part is not sent again.
+TEST_F(PrinterChannelRules, WhatThePrinterTurnsOutToHaveIsNotSentAgain) {
+    for (char mark : std::string("ABC")) EXPECT_TRUE(feed(mark));
+    wire_.paper = wire_.unconfirmed.substr(0, 6); // A and B were kept after all
+    wire_.recovered = 6;
+    wire_.lost = true;
+    EXPECT_FALSE(feed('D'));
+    EXPECT_TRUE(feed('D'));
+    EXPECT_EQ(printer_channel_close(), 0);
+    EXPECT_EQ(wire_.paper, lines("ABCD"));
 }
 
 // The connection is lost in the middle of a line and of the bytes being sent again.

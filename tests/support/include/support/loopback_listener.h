@@ -130,6 +130,18 @@ public:
     // Closes the connection the ordinary way.
     void close() { drop(); }
 
+    // Closes the printer's sending side in order (the other side reads the end of the
+    // stream), leaving what arrived unread.
+    void close_sending() {
+        if (connection_ >= 0) ::shutdown(connection_, SHUT_WR);
+    }
+
+    // Takes no further connections: a new one is refused.
+    void stop_listening() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
     // Closes the connection with a reset, as a printer that was switched off.
     void reset() {
         if (connection_ < 0) return;

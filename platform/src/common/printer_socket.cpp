@@ -1,0 +1,326 @@
+// Raw network printers (socket://HOST[:PORT]), the same rules on every system over the
+// system's socket calls (socket_shim.h): each address of the host tried in turn within one
+// deadline, lines sent within the stall bound, what the printer sends read and dropped (left
+// unread, it would turn our close into a reset that throws lines away), and an end that
+// waits for the printer to have every byte. Where the system counts the bytes the printer
+// acknowledged, those counts are what the channel keeps and resends by, and the end waits
+// for them to cover everything; where it cannot tell, the printer's orderly close after ours
+// is the only sign that it has read everything.
+#include "common/printer_address.h"
+#include "common/printer_kind.h"
+#include "common/socket_shim.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint16_t kNameNotFound = 2;
+constexpr std::uint16_t kTooManyOpen = 4;
+constexpr std::uint16_t kAccessDenied = 5;
+constexpr std::uint16_t kDeviceNotReady = 152;
+// Few bytes wait in the system: a printer that stops reading is noticed after a few pages'
+// worth of lines, as with a device, instead of after megabytes that a printer switched off
+// would lose.
+constexpr int kSendBuffer = 7168;
+// While the end waits for the printer's acknowledgements, the system is asked this often.
+constexpr int kAckPollMs = 5;
+// Once everything is acknowledged, how long the end waits for the printer to close its side.
+constexpr Deadline kPrinterCloseWaitMs = 2000;
+// What one look at the connection reads of the printer's status bytes at most, so that a
+// printer that talks without end cannot hold a line.
+constexpr int kMostReadsPerLook = 64;
+constexpr std::size_t kReadChunk = 4096;
+
+// The status of a connection that could not be made.
+std::uint16_t status_of_connect_error(int error) {
+    switch (socket_fault(error)) {
+    case SocketFault::timed_out:
+    case SocketFault::printer_absent:
+        return kDeviceNotReady; // the printer is not there
+    case SocketFault::too_many_open:
+        return kTooManyOpen;
+    default:
+        return kAccessDenied;
+    }
+}
+
+struct Connection {
+    SocketId socket = kNoSocket;
+    std::uint16_t status = 0;
+    std::string reason;
+};
+
+// Connects one address within the deadline; the error, or 0 with the socket.
+int connect_address(const SocketAddress& address, Deadline deadline, SocketId& made) {
+    int error = 0;
+    const SocketId s = socket_create(address, kSendBuffer, error);
+    if (s == kNoSocket) return error;
+    error = socket_connect(s, address, deadline);
+    if (error != 0) {
+        socket_close(s);
+        return error;
+    }
+    made = s;
+    return 0;
+}
+
+// Tries each address of the host until one answers, within the deadline in all.
+Connection connect_printer(const PrinterAddress& address, Deadline deadline) {
+    Connection made;
+    const SocketLookup lookup = socket_lookup(address.name, address.port);
+    if (lookup.addresses.empty()) {
+        made.status = kNameNotFound;
+        made.reason = lookup.failure;
+        return made;
+    }
+    int error = socket_timeout_error();
+    for (const SocketAddress& a : lookup.addresses) {
+        error = connect_address(a, deadline, made.socket);
+        if (error == 0) return made;
+    }
+    made.status = status_of_connect_error(error);
+    made.reason = socket_error_text(error);
+    return made;
+}
+
+// A raw network printer on one TCP connection at a time.
+class SocketPrinter final : public PrinterKind {
+public:
+    SocketPrinter(PrinterAddress address, SocketId s) : address_(std::move(address)) { start(s); }
+    ~SocketPrinter() override { drop(); }
+    SocketPrinter(const SocketPrinter&) = delete;
+    SocketPrinter& operator=(const SocketPrinter&) = delete;
+
+    bool buffered() const override { return false; }
+
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
+        if (socket_ == kNoSocket || reset_ || peer_closed_) {
+            reason_ = "the connection to the printer is lost";
+            return 0;
+        }
+        std::size_t taken = 0;
+        while (taken < size) {
+            int error = 0;
+            const long n = socket_send(socket_, bytes + taken, size - taken, error);
+            if (n > 0) {
+                taken += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0) { // nothing taken and no error: counted as a stall
+                reason_ = "the printer took nothing more in time";
+                break;
+            }
+            const SocketFault fault = socket_fault(error);
+            if (fault == SocketFault::interrupted) continue;
+            if (fault != SocketFault::would_block) {
+                note_loss(error);
+                break;
+            }
+            const int left = bound.ms_left(); // the clock is read only once a send would block
+            if (left == 0) {
+                reason_ = "the printer took nothing more in time";
+                break;
+            }
+            socket_wait(socket_, SocketWait::writable, left);
+        }
+        sent_ += taken;
+        return taken;
+    }
+
+    // A printer that closed its side or reset the connection takes nothing more on it. What
+    // it sent (status bytes) is read and dropped on the way. One look when nothing came.
+    [[gnu::hot]] bool lost() override {
+        if (socket_ == kNoSocket) return true;
+        if (!reset_ && !peer_closed_ && socket_has_news(socket_)) read_what_arrived();
+        return reset_ || peer_closed_;
+    }
+
+    std::optional<std::uint64_t> confirmed() const override {
+        if (!counts_) return std::nullopt;
+        if (socket_ == kNoSocket) return confirmed_;
+        const std::optional<std::uint64_t> acked = socket_acknowledged(socket_);
+        if (acked) {
+            // The count includes the connection's first sequence number (taken off as the
+            // baseline) and, at the end, our close: never more than the bytes sent.
+            confirmed_ = std::min(*acked >= baseline_ ? *acked - baseline_ : 0, sent_);
+        }
+        return confirmed_;
+    }
+
+    bool reopen(Deadline deadline) override {
+        drop();
+        Connection made = connect_printer(address_, deadline);
+        if (made.socket == kNoSocket) {
+            reason_ = std::move(made.reason);
+            return false;
+        }
+        start(made.socket);
+        return true;
+    }
+
+    // The operator is asked for a key: from now on each line leaves at once (a counted run
+    // lets lines share segments; the end waits for the acknowledgements anyway).
+    void settle(Deadline /*deadline*/) override {
+        if (socket_ != kNoSocket && !pushing_) {
+            socket_push_each_send(socket_);
+            pushing_ = true;
+        }
+    }
+
+    // Our side is shut down, then the printer's acknowledgements are awaited: when they
+    // cover every byte sent, the printer has them all; its own close is then awaited a
+    // little longer, as raw printers close once they have the whole job. Where the system
+    // cannot tell what was acknowledged, the printer's orderly close after ours is the sign
+    // that it read everything. A reset instead means it threw away bytes it had taken. A run
+    // in which any connection ended so (see note_loss) cannot be confirmed, though what was
+    // not acknowledged was sent again.
+    bool finish(Deadline deadline) override {
+        if (socket_ == kNoSocket) return sent_ == 0 && !doubtful_;
+        read_what_arrived();
+        socket_shut_down(socket_);
+        closing_ = true;
+        bool all = false;
+        Deadline closed_by = deadline;
+        for (;;) {
+            if (!all && (counts_ ? confirmed().value_or(0) >= sent_ : peer_closed_)) {
+                all = true;
+                closed_by = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
+            }
+            const Deadline until = all ? closed_by : deadline;
+            if (reset_ || (all && peer_closed_) || printer_now_ms() >= until) break;
+            // A printer that closed its side reads as always ready: then only the clock waits.
+            const int slice = counts_ ? std::min(printer_ms_left(until), kAckPollMs) : printer_ms_left(until);
+            socket_wait(socket_, peer_closed_ ? SocketWait::time_only : SocketWait::readable, slice);
+            read_what_arrived();
+        }
+        if (!all && !reset_) {
+            reason_ = counts_ ? "the printer did not acknowledge everything in time"
+                              : "the printer did not close the connection in time";
+        }
+        drop();
+        if (all && doubtful_) {
+            reason_ = counts_ ? "the printer reset the connection; lines it had acknowledged may be lost"
+                              : "the connection to the printer was lost; lines it had taken may be lost";
+            return false;
+        }
+        return all;
+    }
+
+    // Reads and drops what the printer sent, then shuts our side down, so that the close at
+    // the process's end is not a reset: async-signal-safe calls only.
+    void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) override {
+        const SocketId s = socket_;
+        if (s == kNoSocket) return;
+        char chunk[kReadChunk];
+        int error = 0;
+        for (int reads = 0; reads < kMostReadsPerLook && socket_receive(s, chunk, sizeof chunk, error) > 0; ++reads) {}
+        socket_shut_down(s);
+    }
+
+    std::string reason() const override { return reason_; }
+
+private:
+    void start(SocketId s) {
+        socket_ = s;
+        sent_ = 0;
+        confirmed_ = 0;
+        reset_ = false;
+        peer_closed_ = false;
+        closing_ = false;
+        pushing_ = false;
+        read_ = 0;
+        const std::optional<std::uint64_t> acked = socket_acknowledged(socket_);
+        counts_ = acked.has_value();
+        baseline_ = acked.value_or(0);
+    }
+
+    void drop() {
+        if (socket_ != kNoSocket) socket_close(socket_);
+        socket_ = kNoSocket;
+    }
+
+    // The connection ended: closed by the printer (error 0) or broken. A printer that closed
+    // its side in order had read all it acknowledged (else its close would have been a
+    // reset). One that reset the connection without that (switched off, or closed with
+    // bytes unread) may have thrown acknowledged bytes away, and no sender can tell which.
+    // Where the system cannot tell what was acknowledged, nothing is kept to send again, so
+    // any loss after bytes were sent may have lost lines, unless it is the printer's orderly
+    // close after ours. Such a run can no longer be confirmed.
+    void note_loss(int error) {
+        const bool orderly = error == 0;
+        if (orderly) {
+            peer_closed_ = true;
+            reason_ = "the printer closed the connection";
+        } else {
+            reset_ = true;
+            reason_ = socket_error_text(error);
+        }
+        if (counts_) {
+            if (!orderly && !peer_closed_before_reset() && confirmed().value_or(0) > 0) doubtful_ = true;
+        } else if (sent_ > 0 && !(orderly && closing_)) {
+            doubtful_ = true;
+        }
+    }
+
+    // True when the printer's orderly close had arrived before its reset.
+    bool peer_closed_before_reset() const {
+        if (peer_closed_) return true;
+        return socket_closed_before_reset(socket_, read_).value_or(false);
+    }
+
+    void read_what_arrived() {
+        char chunk[kReadChunk];
+        for (int i = 0; i < kMostReadsPerLook && !peer_closed_ && !reset_; ++i) {
+            int error = 0;
+            const long n = socket_receive(socket_, chunk, sizeof chunk, error);
+            if (n > 0) {
+                read_ += static_cast<std::uint64_t>(n);
+                continue;
+            }
+            if (n == 0) {
+                note_loss(0);
+                break;
+            }
+            const SocketFault fault = socket_fault(error);
+            if (fault == SocketFault::interrupted) continue;
+            if (fault != SocketFault::would_block) note_loss(error);
+            break;
+        }
+    }
+
+    PrinterAddress address_;
+    SocketId socket_ = kNoSocket;
+    std::uint64_t sent_ = 0;     // bytes the system took on this connection
+    std::uint64_t baseline_ = 0; // the acknowledgement count when the connection was made
+    mutable std::uint64_t confirmed_ = 0;
+    std::uint64_t read_ = 0;   // status bytes read on this connection
+    bool counts_ = false;      // the system tells what the printer acknowledged
+    bool reset_ = false;       // reset, or an error that ends the connection
+    bool peer_closed_ = false; // the printer closed its side
+    bool closing_ = false;     // our side is shut down: the end is waiting
+    bool pushing_ = false;     // each send leaves at once
+    bool doubtful_ = false;    // a connection ended in a way that may have lost bytes
+    std::string reason_;
+};
+
+} // namespace
+
+PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterOpening opening;
+    Connection made = connect_printer(address, deadline);
+    if (made.socket == kNoSocket) {
+        opening.status = made.status;
+        opening.reason = std::move(made.reason);
+        opening.hint = made.status == kNameNotFound ? PrinterHint::check_host : PrinterHint::check_network;
+        return opening;
+    }
+    opening.kind = std::make_unique<SocketPrinter>(address, made.socket);
+    return opening;
+}
+
+} // namespace platform
