@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "ascii_case.h"
+
 namespace nuvel32 {
 
 // ===================================================================== head and tail ====
@@ -340,14 +342,6 @@ void EXCHANGE(ShortString& a, ShortString& b) noexcept { swap_through_temporary(
 
 // ==================================================== character classes and sets ====
 
-namespace {
-
-constexpr unsigned char kCaseDistance = 'a' - 'A';
-
-bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
-
-} // namespace
-
 ShortString UNION(TextView a, TextView b) noexcept {
     const ShortString first = SINGLE(a);
     const ShortString second = SINGLE(b);
@@ -366,14 +360,11 @@ ShortString INTERSECTION(TextView a, TextView b) noexcept {
     return result;
 }
 
-bool LETTERS(char c) noexcept {
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - kCaseDistance) : c;
-    return is_capital(upper);
-}
+bool LETTERS(char c) noexcept { return ascii::is_letter(c); }
 
 bool DIGITS(char c) noexcept { return c >= '0' && c <= '9'; }
 
-char LOWCASE(char c) noexcept { return is_capital(c) ? static_cast<char>(c + kCaseDistance) : c; }
+char LOWCASE(char c) noexcept { return ascii::to_lower(c); }
 
 std::uint8_t BOOL(bool value) noexcept { return value ? 1 : 0; }
 

@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 
 #include <nuvel32/short_string.h>
@@ -142,8 +141,8 @@ NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 // The directory names in a list file that SUBDIR wrote, in order:
 //   for (const ShortString& dir : SubdirRecords("C:\\tmp\\dirs.dat")) use(dir);
 // Only a file is read: a directory, device, FIFO or socket, like a file that cannot be
-// opened, reads as no names and is not opened (is_open() tells). Holds the open file
-// until destroyed and takes no other memory; begin() starts again from the first name.
+// opened, reads as no names and is not opened (is_open() tells). Holds the open file and a
+// block of its records until destroyed; begin() starts again from the first name.
 class NUVEL32_API SubdirRecords {
 public:
     explicit SubdirRecords(TextView list_file);
@@ -180,8 +179,8 @@ public:
     [[nodiscard]] iterator end() noexcept { return {}; }
 
 private:
-    bool next() noexcept; // reads the next record into name_; false at the end
-    std::FILE* file_ = nullptr;
+    bool next() noexcept;  // reads the next record into name_; false at the end
+    void* file_ = nullptr; // the platform's record file, read as SUBDIR wrote it
     ShortString name_;
 };
 
