@@ -117,7 +117,7 @@ std::int16_t NEWDIR(TextView text) {
     do {
         ShortString component, tail;
         TESTA_CODA(path, separator, component, tail);
-        if (!first && starts_with(component, "\\")) component.remove(1, 1);
+        if (!first && starts_with(component, "\\")) component.erase_at_position(1, 1);
         first = false;
         path = tail;
         if (platform::CHANGE_DIRECTORY(component.view())) continue;

@@ -99,7 +99,7 @@ std::uint8_t check_name(const ShortString& name, Rules rules) {
     while (!rest.empty()) {
         ShortString head, tail;
         TESTA_CODA(rest, separator, head, tail);
-        if (head.size() > 1 && head[0] == kSeparator) head.remove(1, 1);
+        if (head.size() > 1 && head[0] == kSeparator) head.erase_at_position(1, 1);
         if (!(rules == Rules::kDos && head.view() == kParent)) {
             auto at = static_cast<std::uint8_t>(name.size() - tail.size() + 1 - head.size());
             if (std::uint8_t fault = component_fault(head, at, rules); fault != 0) return fault;

@@ -139,7 +139,7 @@ ShortString DIM_PUNTO(std::int64_t n) {
         if (++taken % kGroup == 0 && magnitude != 0) backwards.push_back('.');
     } while (magnitude != 0);
     ShortString text = FREVERSE(backwards);
-    if (negative) text.insert(1, "-");
+    if (negative) text.insert_at_position(1, "-");
     return text;
 }
 

@@ -23,11 +23,11 @@ PathParts path_text::split_path(ShortString path) {
     if (std::size_t colon = find(path, ":"); colon != 0) {
         parts.directory.push_back(path[0]);
         parts.directory.push_back(':');
-        path.remove(1, static_cast<std::int32_t>(colon));
+        path.erase_at_position(1, colon);
     }
     if (std::size_t last = path.view().rfind(kSeparator); last != std::string_view::npos) {
         parts.directory.append(path.view().substr(0, last + 1));
-        path.remove(1, static_cast<std::int32_t>(last + 1));
+        path.erase_at_position(1, last + 1);
     }
     std::size_t dot = path.view().rfind('.');
     if (dot == std::string_view::npos) {
@@ -80,8 +80,7 @@ bool expand_variables(ShortString& text) {
         if (open == 0) return true;
         std::size_t close = find(text, "%", open + 1);
         if (close == 0) return false;
-        ShortString value = environment_value(
-            text.copy(static_cast<std::int32_t>(open + 1), static_cast<std::int32_t>(close - open - 1)));
+        ShortString value = environment_value(text.substr_at_position(open + 1, close - open - 1));
         if (value.empty()) return false;
         text = first_chars(text, open - 1) + value + rest_from(text, close + 1);
     }
@@ -104,8 +103,8 @@ ShortString current_directory() { return ShortString(std::string_view(platform::
 
 void replace_all(ShortString& text, std::string_view from, std::string_view to) {
     while (std::size_t at = find(text, from)) {
-        text.remove(static_cast<std::int32_t>(at), static_cast<std::int32_t>(from.size()));
-        text.insert(static_cast<std::int32_t>(at), to);
+        text.erase_at_position(at, from.size());
+        text.insert_at_position(at, to);
     }
 }
 
@@ -115,18 +114,18 @@ ShortString clean_components(ShortString part) {
     while (std::size_t up = find(part, "\\..\\")) {
         std::size_t name_start = part.view().rfind(kSeparator, up >= 2 ? up - 2 : 0);
         name_start = (name_start == std::string_view::npos || up < 2) ? 1 : name_start + 2;
-        part.remove(static_cast<std::int32_t>(name_start), static_cast<std::int32_t>(up + 4 - name_start));
+        part.erase_at_position(name_start, up + 4 - name_start);
     }
     if (part.view().ends_with("\\..")) {
         std::size_t up = part.size() - 2; // position of "\.."
         std::size_t name_start = part.view().rfind(kSeparator, up >= 2 ? up - 2 : 0);
         name_start = (name_start == std::string_view::npos || up < 2) ? 1 : name_start + 2;
-        part.remove(static_cast<std::int32_t>(name_start), static_cast<std::int32_t>(part.size()));
+        part.erase_at_position(name_start, part.size());
     }
     if (part.view() == ".") part.clear();
     if (part.view().ends_with("\\.")) part.resize(part.size() - 2);
-    while (starts_with(part, ".\\")) part.remove(1, 2);
-    while (starts_with(part, "..\\")) part.remove(1, 3);
+    while (starts_with(part, ".\\")) part.erase_at_position(1, 2);
+    while (starts_with(part, "..\\")) part.erase_at_position(1, 3);
     if (part.view() == "." || part.view() == kParent) part.clear();
     return part;
 }

@@ -30,7 +30,7 @@ constexpr std::size_t kEnvironmentEntryLimit = 255; // "NAME=value" is read up t
 ShortString numbered_variant(const ShortString& name, std::uint32_t k) {
     std::size_t dot = find(name, ".");
     ShortString stem = dot == 0 ? name : first_chars(name, dot - 1);
-    ShortString extension = dot == 0 ? ShortString() : name.copy(static_cast<std::int32_t>(dot + 1), kExtensionLength);
+    ShortString extension = dot == 0 ? ShortString() : name.substr_at_position(dot + 1, kExtensionLength);
     char digits[10];
     std::size_t d = 0;
     do {
