@@ -180,7 +180,7 @@ bool escape_pressed() {
 
 } // namespace
 
-std::uint8_t SUBDIR(TextView directory, TextView list_file) {
+Byte SUBDIR(TextView directory, TextView list_file) {
     ListFile list;
     if (!platform::RECORD_CREATE(list_file.view(), list.handle)) return kListFileFault;
     ShortString start = slashes_to_backslashes(directory); // the records use one separator

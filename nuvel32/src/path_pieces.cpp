@@ -53,7 +53,7 @@ char CHARDRIVER(TextView path) noexcept {
     return '\0';
 }
 
-std::uint8_t NUMDRIVER(TextView path) noexcept {
+Byte NUMDRIVER(TextView path) noexcept {
     char letter = CHARDRIVER(path);
     return letter == '\0' ? 255 : static_cast<std::uint8_t>(letter - 'A' + 1);
 }

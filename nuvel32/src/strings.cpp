@@ -366,7 +366,7 @@ bool DIGITS(char c) noexcept { return c >= '0' && c <= '9'; }
 
 char LOWCASE(char c) noexcept { return ascii::to_lower(c); }
 
-std::uint8_t BOOL(bool value) noexcept { return value ? 1 : 0; }
+Byte BOOL(bool value) noexcept { return value ? 1 : 0; }
 
 char* STRINGTOPCHAR(TextView text) noexcept {
     thread_local char buffer[ShortString::kMaxLength + 1];

@@ -314,4 +314,34 @@ TEST(StandardHabits, AViewComparesPrintsAndHashesAsItsCharacters) {
     EXPECT_EQ(std::hash<ShortString>{}(ShortString(text)), std::hash<std::string_view>{}(text));
 }
 
+// Results that are numbers of 0 to 255 print as numbers, not as the character of that code,
+// and are used as the numbers they are.
+TEST(StandardHabits, ByteResultsPrintAsNumbers) {
+    const struct {
+        Byte result;
+        const char* printed;
+    } cases[] = {
+        {NUMDRIVER("C:\\x"), "3"},
+        {NUMDRIVER("x"), "255"},
+        {BOOL(true), "1"},
+        {BOOL(false), "0"},
+        {SUBDIR("C:\\", "\\no\\such\\dir\\list.dat"), "1"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        out << c.result;
+        EXPECT_EQ(out.str(), c.printed);
+    }
+    const Byte drive = NUMDRIVER("d:");
+    const std::uint8_t as_byte = drive;
+    EXPECT_EQ(as_byte, 4);
+    EXPECT_TRUE(drive == 4 && drive < 5 && drive + 1 == 5);
+    switch (BOOL(true)) {
+    case 1:
+        break;
+    default:
+        ADD_FAILURE() << "BOOL(true) is not 1 in a switch";
+    }
+}
+
 } // namespace

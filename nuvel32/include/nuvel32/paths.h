@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include <nuvel32/byte.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -63,7 +64,7 @@ namespace nuvel32 {
 // The drive letter in upper case, or the character of code 0 when the path has no drive.
 [[nodiscard]] NUVEL32_API char CHARDRIVER(TextView path) noexcept;
 // The drive number (A 1 to Z 26), or 255 when the path has no drive.
-[[nodiscard]] NUVEL32_API std::uint8_t NUMDRIVER(TextView path) noexcept;
+[[nodiscard]] NUVEL32_API Byte NUMDRIVER(TextView path) noexcept;
 
 // Replaces every environment variable written as %NAME% (name compared without regard to
 // the case of a to z) by its value, again and again from the start of the text. When a
@@ -112,7 +113,7 @@ NUVEL32_API std::int16_t NEWDIR(TextView path);
 // walked; a symbolic link to a directory is never followed. While it works, a waiting key
 // is read: Escape stops the listing. Returns 0 when done, 1 when the list file cannot be
 // created, written or read, 2 when stopped by Escape; the records written stay in the file.
-NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
+NUVEL32_API Byte SUBDIR(TextView directory, TextView list_file);
 
 // ---- Temporary file names --------------------------------------------------------------
 
