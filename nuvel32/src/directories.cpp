@@ -217,6 +217,21 @@ SubdirRecords::~SubdirRecords() {
     platform::RECORD_CLOSE(handle);
 }
 
+SubdirRecords::SubdirRecords(SubdirRecords&& other) noexcept : file_(other.file_), name_(other.name_) {
+    other.file_ = nullptr;
+}
+
+SubdirRecords& SubdirRecords::operator=(SubdirRecords&& other) noexcept {
+    if (this != &other) {
+        platform::RecordHandle handle{static_cast<platform::RecordFile*>(file_)};
+        platform::RECORD_CLOSE(handle);
+        file_ = other.file_;
+        name_ = other.name_;
+        other.file_ = nullptr;
+    }
+    return *this;
+}
+
 SubdirRecords::iterator SubdirRecords::begin() noexcept {
     platform::RecordHandle handle{static_cast<platform::RecordFile*>(file_)};
     if (file_ == nullptr || !platform::RECORD_SEEK(handle, 0) || !next()) return {};

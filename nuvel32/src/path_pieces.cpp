@@ -226,10 +226,12 @@ ShortString TRUNCPATH(TextView path, std::size_t max_length) {
 
 // ====================================================== drive form and native paths ====
 
-ShortString NATIVE_PATH(std::string_view path) {
+std::string NATIVE_PATH(std::string_view path) {
     std::string native;
-    if (path.size() > ShortString::kMaxLength || !platform::NATIVE_PATH(path, native)) return {};
-    return ShortString(native);
+    if (path.size() > ShortString::kMaxLength || !platform::NATIVE_PATH(path, native) ||
+        native.size() > ShortString::kMaxLength)
+        return {};
+    return native;
 }
 
 ShortString DRIVE_PATH(std::string_view native) {

@@ -1,5 +1,5 @@
-// Temporary file names: a free name in the directory that TMP, TEMP or TMPDIR names, or in
-// the current directory.
+// Temporary file names: a free name in the directory that TMP, TEMP or the system's own
+// variable (TMPDIR on POSIX) names, or in the current directory.
 #include <nuvel32/paths.h>
 
 #include <cstdint>
@@ -113,6 +113,8 @@ ShortString TMPFILE(TextView name) {
     if (NAMEOF(name) != name || VALIDNAME(name) != 0 || has_wildcard(name)) return {};
     ShortString result = free_name_in(directory_from_variable("TMP"), name);
     if (result.empty()) result = free_name_in(directory_from_variable("TEMP"), name);
+    if (const std::string_view system = platform::SYSTEM_TEMP_VARIABLE(); result.empty() && !system.empty())
+        result = free_name_in(directory_from_variable(system), name);
     ShortString current;
     if (result.empty() && current_directory_prefix(current)) result = free_name_in({current, true}, name);
     return result;

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include <nuvel32/byte.h>
 #include <nuvel32/short_string.h>
@@ -118,8 +120,8 @@ NUVEL32_API Byte SUBDIR(TextView directory, TextView list_file);
 // ---- Temporary file names --------------------------------------------------------------
 
 // A free full name for a temporary file named like name (a plain valid file name without
-// wildcards), in the directory named by TMP, else TEMP, else the current directory; a
-// missing directory is created. When name is taken, the first free variant with an
+// wildcards), in the directory named by TMP, else TEMP, else (on POSIX) TMPDIR, else the
+// current directory; a missing directory is created. When name is taken, the first free variant with an
 // eight-character numbered stem (report00.txt, report01.txt, ...). No file is created.
 // The empty text when no name can be found or the full name would be longer than 255.
 [[nodiscard]] NUVEL32_API ShortString TMPFILE(TextView name);
@@ -130,7 +132,9 @@ NUVEL32_API Byte SUBDIR(TextView directory, TextView list_file);
 // /home/ann/x.txt, C:x.txt is x.txt, C: alone is ".", backslashes become slashes. Empty for
 // another drive, a network path, a path holding a code-0 byte, or a path longer than 255
 // characters (the whole path is looked at, never cut: a cut one would name another file).
-[[nodiscard]] NUVEL32_API ShortString NATIVE_PATH(std::string_view path);
+// A std::string, as the native interfaces take it: std::ofstream f(NATIVE_PATH(p)),
+// std::filesystem::path(NATIVE_PATH(p)), std::fopen(NATIVE_PATH(p).c_str(), "rb").
+[[nodiscard]] NUVEL32_API std::string NATIVE_PATH(std::string_view path);
 // The drive form of a native path: on Linux /home/ann is C:\home\ann and a relative path
 // stays relative, with backslashes. Empty when the path has none: it holds a backslash or a
 // code-0 byte, or its drive form would be longer than 255 characters (native paths can be
@@ -141,6 +145,7 @@ NUVEL32_API Byte SUBDIR(TextView directory, TextView list_file);
 
 // The directory names in a list file that SUBDIR wrote, in order:
 //   for (const ShortString& dir : SubdirRecords("C:\\tmp\\dirs.dat")) use(dir);
+// It is an input range: SubdirRecords(list) | std::views::take(2) reads the first two names.
 // Only a file is read: a directory, device, FIFO or socket, like a file that cannot be
 // opened, reads as no names and is not opened (is_open() tells). Holds the open file and a
 // block of its records until destroyed; begin() starts again from the first name.
@@ -150,6 +155,9 @@ public:
     ~SubdirRecords();
     SubdirRecords(const SubdirRecords&) = delete;
     SubdirRecords& operator=(const SubdirRecords&) = delete;
+    // Moving hands the open file over; iterators of the one moved from are then spent.
+    SubdirRecords(SubdirRecords&& other) noexcept;
+    SubdirRecords& operator=(SubdirRecords&& other) noexcept;
 
     class iterator {
     public:
