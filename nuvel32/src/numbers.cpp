@@ -27,7 +27,11 @@ namespace {
 using Extended = detail::SoftExtended;
 #else
 using Extended = long double;
-static_assert(detail::kPi<Extended> == std::numbers::pi_v<Extended>, "pi must be the x87 constant");
+// Checked against the standard library's constant where it is one of long double: libc++ 14
+// gives the double one there (its constants lack the long double suffix).
+constexpr bool kStandardPiIsDouble = std::numbers::pi_v<Extended> == static_cast<Extended>(std::numbers::pi_v<double>);
+static_assert(kStandardPiIsDouble || detail::kPi<Extended> == std::numbers::pi_v<Extended>,
+              "pi must be the x87 constant");
 #endif
 
 constexpr std::uint8_t kMinBase = 2;
