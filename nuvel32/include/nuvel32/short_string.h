@@ -167,7 +167,7 @@ public:
     constexpr std::size_t size() const noexcept { return kMaxLength - static_cast<unsigned char>(chars_[kMaxLength]); }
     constexpr std::size_t length() const noexcept { return size(); }
     static constexpr std::size_t max_size() noexcept { return kMaxLength; }
-    constexpr bool empty() const noexcept { return size() == 0; }
+    [[nodiscard]] constexpr bool empty() const noexcept { return size() == 0; }
     constexpr std::string_view view() const noexcept { return {chars_, size()}; }
     constexpr operator std::string_view() const noexcept { return view(); } // NOLINT: implicit by design
     // The characters, followed by a zero byte.
@@ -438,7 +438,7 @@ public:
 
     constexpr std::size_t size() const noexcept { return length_; }
     constexpr std::size_t length() const noexcept { return length_; }
-    constexpr bool empty() const noexcept { return length_ == 0; }
+    [[nodiscard]] constexpr bool empty() const noexcept { return length_ == 0; }
     constexpr std::string_view view() const noexcept { return {chars_, length_}; }
     constexpr operator std::string_view() const noexcept { return view(); } // NOLINT: implicit by design
     constexpr const char* data() const noexcept { return chars_; }
