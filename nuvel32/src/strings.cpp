@@ -141,8 +141,11 @@ bool rest_matches(const char* at, std::string_view pattern) {
                                                        std::size_t first_start = 0) {
     const std::size_t m = pattern.size();
     if (m > text.size() || first_start > text.size() - m) return kNone;
+    // A pattern found where the search starts costs no call: its first place is tried here.
+    const char* const first = text.data() + first_start;
+    if (*first == pattern[0] && rest_matches(first, pattern)) return first_start;
     const std::size_t places = text.size() - m - first_start + 1;
-    const auto* at = static_cast<const char*>(std::memchr(text.data() + first_start, pattern[0], places));
+    const auto* at = static_cast<const char*>(std::memchr(first, pattern[0], places));
     return at == nullptr ? kNone : literal_find_from(pattern, text, at);
 }
 
