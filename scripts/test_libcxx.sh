@@ -17,9 +17,16 @@ cmake --build --preset libcxx --parallel "$jobs" --target zeltro_headers_standal
   zeltro_strings_tests zeltro_numbers_tests zeltro_keyboard_tests zeltro_paths_tests \
   zeltro_headers_tests zeltro_library_headless_tests
 
+# Each case in a process of its own, as CTest runs them (some platform state, such as
+# whether there is a terminal, is settled once per process).
 for program in "${programs[@]}"; do
-  echo "== libc++: $program"
-  "build/libcxx/tests/$program" --gtest_brief=1
+  binary="build/libcxx/tests/$program"
+  cases=$("$binary" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+  echo "== libc++: $program, $(echo "$cases" | wc -l) cases"
+  for case in $cases; do
+    "$binary" --gtest_filter="$case" --gtest_brief=1 >/dev/null ||
+      { "$binary" --gtest_filter="$case"; echo "libc++: $program $case failed"; exit 1; }
+  done
 done
 ctest --test-dir build/libcxx --output-on-failure -R '^headers_'
 echo "libc++: the library and its tests pass"
