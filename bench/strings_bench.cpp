@@ -1,7 +1,7 @@
 // The search routines on 255-character texts, each beside the standard library search that
 // does the same job on the same bytes (std::string_view::find / rfind, and a find loop for
 // counting). Compare the pairs that share a case name: POSSTART_end and POSJOLLY_end with
-// find_end, POSRL_start and POSJOLLYRL_start with rfind_start, CONTA_whole with
+// find_end, POSSTART_start with find_start, POSRL_start and POSJOLLYRL_start with rfind_start, CONTA_whole with
 // find_count_whole, and each _absent case with the standard one of its direction.
 #include <nuvel32/strings.h>
 
@@ -65,6 +65,17 @@ void BM_POSSTART_end(benchmark::State& state) {
 
 void BM_find_end(benchmark::State& state) {
     const std::string_view text(kAtEnd), pattern = at_run_time(kPattern);
+    for (auto _ : state) benchmark::DoNotOptimize(text.find(pattern));
+}
+
+// The pattern found at once, at position 1: what the call itself costs around the search.
+void BM_POSSTART_start(benchmark::State& state) {
+    const ShortString pattern(kPattern), text(kAtStart);
+    for (auto _ : state) benchmark::DoNotOptimize(POSSTART(pattern, text, 1));
+}
+
+void BM_find_start(benchmark::State& state) {
+    const std::string_view text(kAtStart), pattern = at_run_time(kPattern);
     for (auto _ : state) benchmark::DoNotOptimize(text.find(pattern));
 }
 
@@ -159,6 +170,8 @@ BENCHMARK(BM_POSSTART_call_only);
 BENCHMARK(BM_POSSTART_end);
 BENCHMARK(BM_find_end);
 BENCHMARK(BM_POSJOLLY_end);
+BENCHMARK(BM_POSSTART_start);
+BENCHMARK(BM_find_start);
 BENCHMARK(BM_POSSTART_absent);
 BENCHMARK(BM_POSSTART_absent_std_string);
 BENCHMARK(BM_find_absent);

@@ -1,7 +1,10 @@
 # GoogleTest for the tests. A native build uses the installed package; a cross build (for
 # Windows) cannot, since find_package(GTest) finds only the build machine's libraries, so it
 # builds GoogleTest from the sources Debian ships (package googletest) with the cross compiler.
-if(NOT CMAKE_CROSSCOMPILING)
+# So does a build against another C++ standard library than the one the package was built
+# with (libc++: ZELTRO_GOOGLETEST_FROM_SOURCE).
+option(ZELTRO_GOOGLETEST_FROM_SOURCE "Build GoogleTest from its sources, as a cross build does" OFF)
+if(NOT CMAKE_CROSSCOMPILING AND NOT ZELTRO_GOOGLETEST_FROM_SOURCE)
   find_package(GTest REQUIRED)
   return()
 endif()

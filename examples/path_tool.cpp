@@ -35,12 +35,13 @@ bool taken_whole(const std::string& path) {
 bool show(const std::string& path) {
     if (!taken_whole(path)) return false;
     const nuvel32::ShortString full = nuvel32::FEXPAND2(nuvel32::EXPANDENVIRONMENT(path));
-    const nuvel32::ShortString native = nuvel32::NATIVE_PATH(full);
+    const std::string native = nuvel32::NATIVE_PATH(full);
     const std::size_t fault = nuvel32::VALIDNAME(full);
 
     std::cout << path << '\n'
               << "  full path   " << full << '\n'
-              << "  native      " << (native.empty() ? "(none on this system)" : native.view()) << '\n'
+              << "  native      "
+              << (native.empty() ? std::string_view("(none on this system)") : std::string_view(native)) << '\n'
               << "  directory   " << nuvel32::PATHOF(full) << '\n'
               << "  name        " << nuvel32::NAMEOF(full) << '\n'
               << "  valid       ";
@@ -75,7 +76,7 @@ bool tree(const std::string& directory) {
     if (result == 2) std::cout << "(stopped by Esc)\n";
 
     std::error_code ignored;
-    std::filesystem::remove(nuvel32::NATIVE_PATH(list).str(), ignored);
+    std::filesystem::remove(nuvel32::NATIVE_PATH(list), ignored);
     return listed;
 }
 

@@ -3,6 +3,7 @@
 # check: the static checks (clang-tidy, cppcheck), a short fixed run of every fuzz target,
 # every unit, end-to-end and install test through CTest; then the release builds with
 # warnings as errors and their Debian packages checked by lintian (scripts/package.sh);
+# the library and its tests built with clang and libc++ (scripts/test_libcxx.sh);
 # last, the aarch64 cross build with its tests under qemu (scripts/test_aarch64.sh) and the
 # Windows stage (scripts/test_windows.sh: the Windows cross build and its tests under Wine).
 # Installs the Debian packages it needs when run as root.
@@ -19,6 +20,7 @@ scripts/fuzz.sh
 
 ctest --preset debug --parallel "$(nproc)"
 
+scripts/test_libcxx.sh
 scripts/package.sh
 scripts/test_aarch64.sh
 scripts/test_windows.sh

@@ -56,7 +56,7 @@ void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexc
 
 void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept { first = second = third = 0; }
 
-std::uint8_t TASTI_SPECIALI() noexcept { return 0; }
+Byte TASTI_SPECIALI() noexcept { return 0; }
 bool SHIFT() noexcept { return false; }
 bool ALT() noexcept { return false; }
 bool(CTRL)() noexcept { return false; }

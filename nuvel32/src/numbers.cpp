@@ -27,7 +27,11 @@ namespace {
 using Extended = detail::SoftExtended;
 #else
 using Extended = long double;
-static_assert(detail::kPi<Extended> == std::numbers::pi_v<Extended>, "pi must be the x87 constant");
+// Checked against the standard library's constant where it is one of long double: libc++ 14
+// gives the double one there (its constants lack the long double suffix).
+constexpr bool kStandardPiIsDouble = std::numbers::pi_v<Extended> == static_cast<Extended>(std::numbers::pi_v<double>);
+static_assert(kStandardPiIsDouble || detail::kPi<Extended> == std::numbers::pi_v<Extended>,
+              "pi must be the x87 constant");
 #endif
 
 constexpr std::uint8_t kMinBase = 2;
@@ -139,7 +143,7 @@ ShortString DIM_PUNTO(std::int64_t n) {
         if (++taken % kGroup == 0 && magnitude != 0) backwards.push_back('.');
     } while (magnitude != 0);
     ShortString text = FREVERSE(backwards);
-    if (negative) text.insert(1, "-");
+    if (negative) text.insert_at_position(1, "-");
     return text;
 }
 

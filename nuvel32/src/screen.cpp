@@ -248,10 +248,10 @@ std::uint16_t GETTEXTMAXY() { return probe_grid(false); }
 
 char CHAR_VIDEO() { return ' '; }
 char CHAR_VIDEOXY(std::uint8_t, std::uint8_t) { return ' '; }
-std::uint8_t TXTCOLOR() { return static_cast<std::uint8_t>(GETTEXTCOLOR()); }
-std::uint8_t TXTCOLORXY(std::uint8_t, std::uint8_t) { return 0; }
-std::uint8_t BACKCOLOR() { return 0; }
-std::uint8_t BACKCOLORXY(std::uint8_t, std::uint8_t) { return 0; }
+Byte TXTCOLOR() { return static_cast<std::uint8_t>(GETTEXTCOLOR()); }
+Byte TXTCOLORXY(std::uint8_t, std::uint8_t) { return 0; }
+Byte BACKCOLOR() { return 0; }
+Byte BACKCOLORXY(std::uint8_t, std::uint8_t) { return 0; }
 bool LAMP() { return false; }
 bool LAMPXY(std::uint8_t, std::uint8_t) { return false; }
 

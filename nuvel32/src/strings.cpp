@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "ascii_case.h"
+
 namespace nuvel32 {
 
 // ===================================================================== head and tail ====
@@ -139,8 +141,11 @@ bool rest_matches(const char* at, std::string_view pattern) {
                                                        std::size_t first_start = 0) {
     const std::size_t m = pattern.size();
     if (m > text.size() || first_start > text.size() - m) return kNone;
+    // A pattern found where the search starts costs no call: its first place is tried here.
+    const char* const first = text.data() + first_start;
+    if (*first == pattern[0] && rest_matches(first, pattern)) return first_start;
     const std::size_t places = text.size() - m - first_start + 1;
-    const auto* at = static_cast<const char*>(std::memchr(text.data() + first_start, pattern[0], places));
+    const auto* at = static_cast<const char*>(std::memchr(first, pattern[0], places));
     return at == nullptr ? kNone : literal_find_from(pattern, text, at);
 }
 
@@ -340,14 +345,6 @@ void EXCHANGE(ShortString& a, ShortString& b) noexcept { swap_through_temporary(
 
 // ==================================================== character classes and sets ====
 
-namespace {
-
-constexpr unsigned char kCaseDistance = 'a' - 'A';
-
-bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
-
-} // namespace
-
 ShortString UNION(TextView a, TextView b) noexcept {
     const ShortString first = SINGLE(a);
     const ShortString second = SINGLE(b);
@@ -366,16 +363,13 @@ ShortString INTERSECTION(TextView a, TextView b) noexcept {
     return result;
 }
 
-bool LETTERS(char c) noexcept {
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - kCaseDistance) : c;
-    return is_capital(upper);
-}
+bool LETTERS(char c) noexcept { return ascii::is_letter(c); }
 
 bool DIGITS(char c) noexcept { return c >= '0' && c <= '9'; }
 
-char LOWCASE(char c) noexcept { return is_capital(c) ? static_cast<char>(c + kCaseDistance) : c; }
+char LOWCASE(char c) noexcept { return ascii::to_lower(c); }
 
-std::uint8_t BOOL(bool value) noexcept { return value ? 1 : 0; }
+Byte BOOL(bool value) noexcept { return value ? 1 : 0; }
 
 char* STRINGTOPCHAR(TextView text) noexcept {
     thread_local char buffer[ShortString::kMaxLength + 1];

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_ranges)
+#  include <ranges>
+#endif
 
 #include <nuvel32/paths.h>
 
@@ -78,9 +85,52 @@ TEST_F(SubdirList, ReadsTheNamesSubdirWrote) {
     EXPECT_EQ(names, (std::vector<std::string>{win("tree\\A"), win("tree\\B"), win("tree\\A\\X")}));
     // Every name reaches the native file API through NATIVE_PATH.
     for (const ShortString& name : records) {
-        EXPECT_TRUE(std::filesystem::is_directory(std::string(NATIVE_PATH(name).view()))) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(NATIVE_PATH(name))) << name;
     }
 }
+
+// A native path goes straight into the native interfaces: a stream, a filesystem path and
+// the C library's fopen.
+TEST_F(SubdirList, NativePathsGoStraightIntoNativeInterfaces) {
+    const std::string name = win("made.txt");
+    {
+        std::ofstream out(NATIVE_PATH(name));
+        out << "abc";
+    }
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(NATIVE_PATH(name))), 3u);
+    std::FILE* file = std::fopen(NATIVE_PATH(name).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(nuvel32::EXIST(name), 3);
+}
+
+#if defined(__cpp_lib_ranges)
+// The list reads through the standard's range adaptors as well.
+TEST_F(SubdirList, ReadsThroughRangeViews) {
+    make_dirs("tree/A");
+    make_dirs("tree/B");
+    make_dirs("tree/C");
+    ASSERT_EQ(nuvel32::SUBDIR(win("tree"), win("list.dat")), 0);
+    SubdirRecords records(win("list.dat"));
+    static_assert(std::ranges::input_range<SubdirRecords>);
+    std::vector<std::string> names;
+    for (const ShortString& name : records | std::views::take(2)) names.emplace_back(name.view());
+    EXPECT_EQ(names.size(), 2u);
+    std::size_t all = 0;
+    for (const ShortString& name : records | std::views::filter([](const ShortString& n) { return !n.empty(); })) {
+        (void)name;
+        ++all;
+    }
+    EXPECT_EQ(all, 3u);
+    // A list read at once, without a variable: the range owns it.
+    std::size_t first_two = 0;
+    for (const ShortString& name : SubdirRecords(win("list.dat")) | std::views::take(2)) first_two += !name.empty();
+    EXPECT_EQ(first_two, 2u);
+    SubdirRecords moved = std::move(records);
+    EXPECT_TRUE(moved.is_open());
+    EXPECT_FALSE(records.is_open()); // NOLINT(bugprone-use-after-move): moved from on purpose
+}
+#endif
 
 TEST_F(SubdirList, MissingOrEmptyListHasNoNames) {
     SubdirRecords missing(win("none.dat"));

@@ -224,6 +224,41 @@ TEST_F(Platform, RecordFile) {
     }
 }
 
+// An existing file opened for reading: its whole records in order, a trailing part of a
+// record left out, and no write taken.
+TEST_F(Platform, RecordFileOpenedForReading) {
+    constexpr std::uint32_t kRecords = 300; // more than one block
+    {
+        std::ofstream out(native("existing"), std::ios::binary);
+        for (std::uint32_t i = 0; i < kRecords; ++i) out << std::string(platform::kRecordSize, static_cast<char>(i));
+        out << "part";
+    }
+    platform::RecordHandle h;
+    ASSERT_TRUE(platform::RECORD_OPEN(win("existing"), h));
+    std::uint32_t count = 0;
+    ASSERT_TRUE(platform::RECORD_COUNT(h, count));
+    EXPECT_EQ(count, kRecords);
+    Record r;
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        ASSERT_TRUE(platform::RECORD_READ(h, r)) << i;
+        ASSERT_EQ(r[0], static_cast<unsigned char>(i));
+        ASSERT_EQ(r[255], static_cast<unsigned char>(i));
+    }
+    EXPECT_FALSE(platform::RECORD_READ(h, r));
+    ASSERT_TRUE(platform::RECORD_SEEK(h, 1));
+    ASSERT_TRUE(platform::RECORD_READ(h, r));
+    EXPECT_EQ(r[0], 1);
+    ASSERT_TRUE(platform::RECORD_SEEK(h, 0));
+    fill(r, 0xEE);
+    EXPECT_FALSE(platform::RECORD_WRITE(h, r));
+    EXPECT_FALSE(platform::RECORD_CLOSE(h));
+    EXPECT_EQ(std::filesystem::file_size(native("existing")), kRecords * platform::kRecordSize + 4);
+    std::ifstream in(native("existing"), std::ios::binary);
+    EXPECT_EQ(in.get(), 0);
+    EXPECT_FALSE(platform::RECORD_OPEN(win("absent"), h));
+    EXPECT_FALSE(platform::RECORD_OPEN("", h));
+}
+
 TEST_F(Platform, RecordFileFailures) {
     platform::RecordHandle h;
     EXPECT_FALSE(platform::RECORD_CREATE(win("missing/records"), h));

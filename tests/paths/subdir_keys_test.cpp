@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -38,6 +39,10 @@ int subdir_with_keys(const std::string& start, const std::string& list, const st
     tcsetattr(slave, TCSANOW, &modes);
     ioctl(master, TIOCSWINSZ, &size);
     if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 212;
+    // The terminal hands typed bytes to its reading side a moment later: wait until they
+    // are there, or a quick walk could end before its first key check sees them.
+    pollfd typed{slave, POLLIN, 0};
+    if (!keys.empty() && poll(&typed, 1, 5000) != 1) return 214;
 
     pid_t child = fork();
     if (child == 0) {

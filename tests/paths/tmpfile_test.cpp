@@ -33,6 +33,7 @@ protected:
         enter("cwd");
         set_env("TMP", win("TMP").c_str());
         set_env("TEMP", win("TEMP").c_str());
+        set_env("TMPDIR", nullptr);
     }
 };
 
@@ -98,6 +99,20 @@ TEST_F(TmpFile, TheDirectoryComesFromTmpTempOrTheCurrentOne) {
     EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("cwd/x.tmp"));
     std::filesystem::current_path("/");
     EXPECT_EQ(str(nuvel32::TMPFILE("nuvel32-surely-absent.tmp")), R"(C:\nuvel32-surely-absent.tmp)");
+}
+
+// On POSIX, where TMP and TEMP are seldom set, the system's own TMPDIR comes after them and
+// before the current directory.
+TEST_F(TmpFile, TmpdirComesAfterTmpAndTempBeforeTheCurrentDirectory) {
+    make_dirs("TMPDIR");
+    set_env("TMPDIR", native("TMPDIR").c_str()); // native, as the system sets it
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("TMP/x.tmp"));
+    set_env("TMP", nullptr);
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("TEMP/x.tmp"));
+    set_env("TEMP", nullptr);
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("TMPDIR/x.tmp").substr(2));
+    set_env("TMPDIR", "");
+    EXPECT_EQ(str(nuvel32::TMPFILE("x.tmp")), win("cwd/x.tmp"));
 }
 
 TEST_F(TmpFile, AMissingDirectoryIsMade) {

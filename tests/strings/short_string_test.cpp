@@ -45,46 +45,45 @@ TEST(ShortString, HoldsAnyByteIncludingZero) {
 }
 
 struct CopyCase {
-    int start, count;
+    std::size_t start, count;
     const char* result;
 };
 
-TEST(ShortString, CopyClampsStartAndCount) {
+TEST(ShortString, SubstrAtPositionClampsStartAndCount) {
     const ShortString text("abcdef");
     const CopyCase cases[] = {
-        {1, 3, "abc"}, {0, 3, "abc"}, {-7, 2, "ab"}, {4, 100, "def"}, {6, 1, "f"},
-        {7, 1, ""},    {300, 1, ""},  {2, 0, ""},    {2, -1, ""},
+        {1, 3, "abc"}, {0, 3, "abc"}, {4, 100, "def"}, {6, 1, "f"}, {7, 1, ""}, {300, 1, ""}, {2, 0, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(text.copy(c.start, c.count).view(), c.result) << c.start << "," << c.count;
+    for (const auto& c : cases)
+        EXPECT_EQ(text.substr_at_position(c.start, c.count).view(), c.result) << c.start << "," << c.count;
 }
 
-TEST(ShortString, RemoveDeletesNothingPastTheEnd) {
+TEST(ShortString, EraseAtPositionDeletesNothingPastTheEnd) {
     const CopyCase cases[] = {
-        {2, 3, "aef"},    {5, 10, "abcd"},  {7, 1, "abcdef"},  {1, 6, ""},
-        {0, 2, "abcdef"}, {3, 0, "abcdef"}, {3, -2, "abcdef"},
+        {2, 3, "aef"}, {5, 10, "abcd"}, {7, 1, "abcdef"}, {1, 6, ""}, {0, 2, "abcdef"}, {3, 0, "abcdef"},
     };
     for (const auto& c : cases) {
         ShortString text("abcdef");
-        text.remove(c.start, c.count);
+        text.erase_at_position(c.start, c.count);
         EXPECT_EQ(text.view(), c.result) << c.start << "," << c.count;
     }
 }
 
-TEST(ShortString, InsertPutsTextBeforePositionAndCutsAt255) {
+TEST(ShortString, InsertAtPositionPutsTextBeforePositionAndCutsAt255) {
     const struct {
-        int pos;
+        std::size_t pos;
         const char* result;
     } cases[] = {
         {1, "XYabc"}, {0, "XYabc"}, {2, "aXYbc"}, {4, "abcXY"}, {99, "abcXY"},
     };
     for (const auto& c : cases) {
         ShortString text("abc");
-        text.insert(c.pos, "XY");
+        text.insert_at_position(c.pos, "XY");
         EXPECT_EQ(text.view(), c.result) << c.pos;
     }
     // Too long: the end of the text goes first, then the end of the inserted text.
     ShortString text(std::string(250, 'a') + "bc");
-    text.insert(251, "0123456789");
+    text.insert_at_position(251, "0123456789");
     EXPECT_EQ(text.size(), 255u);
     EXPECT_EQ(text.view().substr(248), "aa01234");
 }

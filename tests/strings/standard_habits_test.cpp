@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
+#include <functional>
+#include <iomanip>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -14,6 +18,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
+#include <version>
+#if defined(__cpp_lib_ranges)
+#  include <ranges>
+#endif
 
 using namespace nuvel32;
 
@@ -211,5 +220,136 @@ TEST(StandardHabits, ResultsGoIntoStdStringWithoutAmbiguity) {
     };
     EXPECT_EQ(Overloaded::take(text), 2);
 }
+
+// ---- the standard's member names with the standard's meaning ---------------------------
+
+// Each member with a std::string name does to a short string what it does to a std::string,
+// 0-based positions and npos included.
+TEST(StandardHabits, MembersNamedAsStdStringsBehaveAsTheirs) {
+    const std::string texts[] = {"", "abcd", "abcabc"};
+    for (const std::string& text : texts) {
+        const ShortString s(text);
+        for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+            ShortString inserted = s;
+            std::string expected = text;
+            EXPECT_EQ(inserted.insert(pos, "X"), expected.insert(pos, "X")) << text << " " << pos;
+            EXPECT_EQ(ShortString(s).insert(pos, 2, 'y'), std::string(text).insert(pos, 2, 'y'));
+            EXPECT_EQ(ShortString(s).erase(pos, 2), std::string(text).erase(pos, 2)) << text << " " << pos;
+            EXPECT_EQ(ShortString(s).erase(pos), std::string(text).erase(pos));
+            EXPECT_EQ(s.substr(pos), text.substr(pos));
+            EXPECT_EQ(s.substr(pos, 1), text.substr(pos, 1));
+            for (const char* pattern : {"", "b", "bc", "c", "x"}) {
+                EXPECT_EQ(s.find(pattern, pos), text.find(pattern, pos)) << text << " " << pattern << " " << pos;
+                EXPECT_EQ(s.rfind(pattern, pos), text.rfind(pattern, pos)) << text << " " << pattern << " " << pos;
+            }
+            EXPECT_EQ(s.find('c', pos), text.find('c', pos));
+            char copied[8] = {};
+            char expected_copy[8] = {};
+            EXPECT_EQ(s.copy(copied, 3, pos), text.copy(expected_copy, 3, pos));
+            EXPECT_EQ(std::string_view(copied), std::string_view(expected_copy));
+        }
+        // Past the end: std::out_of_range, as std::string throws it.
+        const std::size_t past = text.size() + 1;
+        char buffer[4];
+        EXPECT_THROW((void)s.substr(past), std::out_of_range);
+        EXPECT_THROW(ShortString(s).insert(past, "X"), std::out_of_range);
+        EXPECT_THROW(ShortString(s).erase(past), std::out_of_range);
+        EXPECT_THROW((void)s.copy(buffer, 1, past), std::out_of_range);
+        EXPECT_EQ(s.starts_with("ab"), text.starts_with("ab"));
+        EXPECT_EQ(s.ends_with("bc"), text.ends_with("bc"));
+        EXPECT_EQ(s.ends_with('d'), text.ends_with('d'));
+        EXPECT_EQ(s.contains("ca"), text.find("ca") != std::string::npos);
+        EXPECT_EQ(std::string_view(s.c_str()), text);
+        if (!text.empty()) {
+            EXPECT_EQ(s.front(), text.front());
+            EXPECT_EQ(s.back(), text.back());
+        }
+    }
+    EXPECT_EQ(ShortString::npos, std::string::npos);
+    // A list of characters, as std::string{'a', 'b'}: not 97 copies of 'b'.
+    EXPECT_EQ((ShortString{'a', 'b'}), "ab");
+    EXPECT_EQ(ShortString(3, 'z'), "zzz");
+    // The length byte is the zero byte after a full text.
+    const ShortString full(std::string(255, 'q'));
+    EXPECT_EQ(std::string_view(full.c_str()), std::string(255, 'q'));
+    ShortString grown("ab");
+    grown.resize(5, '.');
+    EXPECT_EQ(grown, "ab...");
+    EXPECT_EQ(std::string_view(grown.c_str()), "ab...");
+    grown.pop_back();
+    EXPECT_EQ(std::string_view(grown.c_str()), "ab..");
+}
+
+// The standard's comparison concepts hold with std::string_view, so the ranges algorithms
+// take a std::string_view key over short strings and views.
+static_assert(std::equality_comparable_with<ShortString, std::string_view>);
+static_assert(std::totally_ordered_with<ShortString, std::string_view>);
+static_assert(std::equality_comparable_with<TextView, std::string_view>);
+static_assert(std::totally_ordered_with<TextView, std::string_view>);
+
+TEST(StandardHabits, RangesAlgorithmsTakeAStringViewKey) {
+    const std::vector<ShortString> names = {"ant", "bee", "cat"};
+    const std::string_view key = "bee";
+    EXPECT_TRUE(key < names[2] && names[0] < key && key == names[1]);
+#if defined(__cpp_lib_ranges)
+    EXPECT_EQ(std::ranges::find(names, std::string_view("cat")) - names.begin(), 2);
+    EXPECT_EQ(std::ranges::lower_bound(names, key) - names.begin(), 1);
+    const std::vector<TextView> views(names.begin(), names.end());
+    EXPECT_EQ(std::ranges::find(views, key) - views.begin(), 1);
+    // A view is a borrowed range: its iterators point into the text it looks at.
+    static_assert(std::ranges::borrowed_range<TextView>);
+    EXPECT_EQ(*std::ranges::find(TextView(names[2]), 't'), 't');
+#endif
+}
+
+TEST(StandardHabits, AViewComparesPrintsAndHashesAsItsCharacters) {
+    const std::string text = "abc";
+    const TextView view(text);
+    EXPECT_TRUE(view == "abc" && view == text && view == std::string_view("abc") && view == ShortString("abc"));
+    EXPECT_TRUE("abc" == view && text == view && view != "abd" && view < "abd" && "abb" < view);
+    std::ostringstream out;
+    out << std::setw(5) << view << '|' << ShortString("x");
+    EXPECT_EQ(out.str(), "  abc|x");
+    EXPECT_EQ(std::hash<TextView>{}(view), std::hash<std::string_view>{}(text));
+    EXPECT_EQ(std::hash<ShortString>{}(ShortString(text)), std::hash<std::string_view>{}(text));
+}
+
+// Results that are numbers of 0 to 255 print as numbers, not as the character of that code,
+// and are used as the numbers they are.
+TEST(StandardHabits, ByteResultsPrintAsNumbers) {
+    const struct {
+        Byte result;
+        const char* printed;
+    } cases[] = {
+        {NUMDRIVER("C:\\x"), "3"},
+        {NUMDRIVER("x"), "255"},
+        {BOOL(true), "1"},
+        {BOOL(false), "0"},
+        {SUBDIR("C:\\", "\\no\\such\\dir\\list.dat"), "1"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        out << c.result;
+        EXPECT_EQ(out.str(), c.printed);
+    }
+    const Byte drive = NUMDRIVER("d:");
+    const std::uint8_t as_byte = drive;
+    EXPECT_EQ(as_byte, 4);
+    EXPECT_TRUE(drive == 4 && drive < 5 && drive + 1 == 5);
+    switch (BOOL(true)) {
+    case 1:
+        break;
+    default:
+        ADD_FAILURE() << "BOOL(true) is not 1 in a switch";
+    }
+}
+
+#if defined(__cpp_lib_format)
+// std::format takes the texts with std::string_view's format specs, and Byte as a number.
+TEST(StandardHabits, FormatTakesTextsAndBytes) {
+    const ShortString text("abc");
+    EXPECT_EQ(std::format("[{:>5}|{:.2}|{}]", text, TextView(text), NUMDRIVER("C:")), "[  abc|ab|3]");
+}
+#endif
 
 } // namespace

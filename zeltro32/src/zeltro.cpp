@@ -104,7 +104,7 @@ void take_count() {
 
 // The mark character: "/C" and a plain decimal code from 0 to 255.
 void take_mark() {
-    const ShortString rest = TESTA.copy(3, ShortString::kMaxLength);
+    const ShortString rest = TESTA.substr_at_position(3, ShortString::kMaxLength);
     std::int64_t value = 0;
     CODE = READ_NUMBER(rest.view(), NumberKind::Unsigned, value);
     if (CODE != 0) ERR(kUnknownOption);

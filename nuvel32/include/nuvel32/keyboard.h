@@ -12,6 +12,8 @@
 
 #include <nuvel32/export.h>
 
+#include <nuvel32/byte.h>
+
 #include <cstdint>
 
 namespace nuvel32 {
@@ -57,7 +59,7 @@ NUVEL32_API void TAST_VUOTA();
 NUVEL32_API void KEYSPEED(std::uint8_t rate, std::uint8_t delay) noexcept;
 NUVEL32_API void CLICK(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
 NUVEL32_API void RILASCIO(std::uint8_t& first, std::uint8_t& second, std::uint8_t& third) noexcept;
-[[nodiscard]] NUVEL32_API std::uint8_t TASTI_SPECIALI() noexcept;
+[[nodiscard]] NUVEL32_API Byte TASTI_SPECIALI() noexcept;
 [[nodiscard]] NUVEL32_API bool SHIFT() noexcept;
 [[nodiscard]] NUVEL32_API bool ALT() noexcept;
 [[nodiscard]] NUVEL32_API bool(CTRL)() noexcept;

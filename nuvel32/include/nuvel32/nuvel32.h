@@ -6,6 +6,7 @@
 #define NUVEL32_NUVEL32_H
 
 #include <nuvel32/version.h>
+#include <nuvel32/byte.h>
 #include <nuvel32/short_string.h>
 #include <nuvel32/strings.h>
 #include <nuvel32/numbers.h>

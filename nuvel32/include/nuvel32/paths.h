@@ -21,9 +21,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
+#include <string>
+#include <string_view>
 
+#include <nuvel32/byte.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -64,7 +66,7 @@ namespace nuvel32 {
 // The drive letter in upper case, or the character of code 0 when the path has no drive.
 [[nodiscard]] NUVEL32_API char CHARDRIVER(TextView path) noexcept;
 // The drive number (A 1 to Z 26), or 255 when the path has no drive.
-[[nodiscard]] NUVEL32_API std::uint8_t NUMDRIVER(TextView path) noexcept;
+[[nodiscard]] NUVEL32_API Byte NUMDRIVER(TextView path) noexcept;
 
 // Replaces every environment variable written as %NAME% (name compared without regard to
 // the case of a to z) by its value, again and again from the start of the text. When a
@@ -113,13 +115,13 @@ NUVEL32_API std::int16_t NEWDIR(TextView path);
 // walked; a symbolic link to a directory is never followed. While it works, a waiting key
 // is read: Escape stops the listing. Returns 0 when done, 1 when the list file cannot be
 // created, written or read, 2 when stopped by Escape; the records written stay in the file.
-NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
+NUVEL32_API Byte SUBDIR(TextView directory, TextView list_file);
 
 // ---- Temporary file names --------------------------------------------------------------
 
 // A free full name for a temporary file named like name (a plain valid file name without
-// wildcards), in the directory named by TMP, else TEMP, else the current directory; a
-// missing directory is created. When name is taken, the first free variant with an
+// wildcards), in the directory named by TMP, else TEMP, else (on POSIX) TMPDIR, else the
+// current directory; a missing directory is created. When name is taken, the first free variant with an
 // eight-character numbered stem (report00.txt, report01.txt, ...). No file is created.
 // The empty text when no name can be found or the full name would be longer than 255.
 [[nodiscard]] NUVEL32_API ShortString TMPFILE(TextView name);
@@ -130,7 +132,9 @@ NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 // /home/ann/x.txt, C:x.txt is x.txt, C: alone is ".", backslashes become slashes. Empty for
 // another drive, a network path, a path holding a code-0 byte, or a path longer than 255
 // characters (the whole path is looked at, never cut: a cut one would name another file).
-[[nodiscard]] NUVEL32_API ShortString NATIVE_PATH(std::string_view path);
+// A std::string, as the native interfaces take it: std::ofstream f(NATIVE_PATH(p)),
+// std::filesystem::path(NATIVE_PATH(p)), std::fopen(NATIVE_PATH(p).c_str(), "rb").
+[[nodiscard]] NUVEL32_API std::string NATIVE_PATH(std::string_view path);
 // The drive form of a native path: on Linux /home/ann is C:\home\ann and a relative path
 // stays relative, with backslashes. Empty when the path has none: it holds a backslash or a
 // code-0 byte, or its drive form would be longer than 255 characters (native paths can be
@@ -141,15 +145,19 @@ NUVEL32_API std::uint8_t SUBDIR(TextView directory, TextView list_file);
 
 // The directory names in a list file that SUBDIR wrote, in order:
 //   for (const ShortString& dir : SubdirRecords("C:\\tmp\\dirs.dat")) use(dir);
+// It is an input range: SubdirRecords(list) | std::views::take(2) reads the first two names.
 // Only a file is read: a directory, device, FIFO or socket, like a file that cannot be
-// opened, reads as no names and is not opened (is_open() tells). Holds the open file
-// until destroyed and takes no other memory; begin() starts again from the first name.
+// opened, reads as no names and is not opened (is_open() tells). Holds the open file and a
+// block of its records until destroyed; begin() starts again from the first name.
 class NUVEL32_API SubdirRecords {
 public:
     explicit SubdirRecords(TextView list_file);
     ~SubdirRecords();
     SubdirRecords(const SubdirRecords&) = delete;
     SubdirRecords& operator=(const SubdirRecords&) = delete;
+    // Moving hands the open file over; iterators of the one moved from are then spent.
+    SubdirRecords(SubdirRecords&& other) noexcept;
+    SubdirRecords& operator=(SubdirRecords&& other) noexcept;
 
     class iterator {
     public:
@@ -180,8 +188,8 @@ public:
     [[nodiscard]] iterator end() noexcept { return {}; }
 
 private:
-    bool next() noexcept; // reads the next record into name_; false at the end
-    std::FILE* file_ = nullptr;
+    bool next() noexcept;  // reads the next record into name_; false at the end
+    void* file_ = nullptr; // the platform's record file, read as SUBDIR wrote it
     ShortString name_;
 };
 

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include <nuvel32/byte.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -99,12 +100,12 @@ NUVEL32_API void CLOSE_SCREEN();
 
 [[nodiscard]] NUVEL32_API char CHAR_VIDEO();                                        // always the space
 [[nodiscard]] NUVEL32_API char CHAR_VIDEOXY(std::uint8_t column, std::uint8_t row); // always the space
-[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLOR();                                  // text colour of the cursor cell
-[[nodiscard]] NUVEL32_API std::uint8_t TXTCOLORXY(std::uint8_t column, std::uint8_t row);  // always 0
-[[nodiscard]] NUVEL32_API std::uint8_t BACKCOLOR();                                        // always 0
-[[nodiscard]] NUVEL32_API std::uint8_t BACKCOLORXY(std::uint8_t column, std::uint8_t row); // always 0
-[[nodiscard]] NUVEL32_API bool LAMP();                                                     // always false
-[[nodiscard]] NUVEL32_API bool LAMPXY(std::uint8_t column, std::uint8_t row);              // always false
+[[nodiscard]] NUVEL32_API Byte TXTCOLOR();                                          // text colour of the cursor cell
+[[nodiscard]] NUVEL32_API Byte TXTCOLORXY(std::uint8_t column, std::uint8_t row);   // always 0
+[[nodiscard]] NUVEL32_API Byte BACKCOLOR();                                         // always 0
+[[nodiscard]] NUVEL32_API Byte BACKCOLORXY(std::uint8_t column, std::uint8_t row);  // always 0
+[[nodiscard]] NUVEL32_API bool LAMP();                                              // always false
+[[nodiscard]] NUVEL32_API bool LAMPXY(std::uint8_t column, std::uint8_t row);       // always false
 
 // ---- Text output -----------------------------------------------------------------------
 // Text is laid into cells, not printed: every byte (CR, LF, tab, bell included) becomes

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <nuvel32/byte.h>
 #include <nuvel32/short_string.h>
 
 namespace nuvel32 {
@@ -124,7 +125,7 @@ NUVEL32_API void EXCHANGE(ShortString& a, ShortString& b) noexcept;
 [[nodiscard]] NUVEL32_API char LOWCASE(char c) noexcept;
 
 // 1 for true, 0 for false.
-[[nodiscard]] NUVEL32_API std::uint8_t BOOL(bool value) noexcept;
+[[nodiscard]] NUVEL32_API Byte BOOL(bool value) noexcept;
 
 // The text's characters followed by a zero byte, in a 256-byte buffer owned by the library,
 // one per thread: it stays valid until the next STRINGTOPCHAR call on the same thread,

@@ -125,6 +125,9 @@ struct RecordHandle {
 
 // Creates the file anew (emptied when it exists) and opens it at record 0.
 bool RECORD_CREATE(std::string_view path, RecordHandle& handle);
+// Opens an existing file for reading at record 0; a trailing part of a record is not read.
+// Writes to it fail.
+bool RECORD_OPEN(std::string_view path, RecordHandle& handle);
 // Writes one record at the position and moves past it.
 bool RECORD_WRITE(RecordHandle& handle, const unsigned char (&record)[kRecordSize]);
 // Moves to record number index (the record count is the end of the file).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace platform {
@@ -62,6 +63,26 @@ bool RECORD_CREATE(std::string_view path, RecordHandle& handle) {
         return false;
     }
     file->file = opened;
+    handle.file = file;
+    return true;
+}
+
+bool RECORD_OPEN(std::string_view path, RecordHandle& handle) {
+    RECORD_CLOSE(handle);
+    std::string native;
+    if (!NATIVE_PATH(path, native) || native.empty()) return false;
+    record_io::NativeFile opened = 0;
+    std::uint64_t size = 0;
+    if (!record_io::open_existing(native, opened, size)) return false;
+    const std::uint64_t records = size / kRecordSize; // a trailing part of a record is not one
+    auto* file = new (std::nothrow) RecordFile;
+    if (file == nullptr || records > std::numeric_limits<std::uint32_t>::max()) {
+        delete file;
+        record_io::close(opened);
+        return false;
+    }
+    file->file = opened;
+    file->on_disk = static_cast<std::uint32_t>(records);
     handle.file = file;
     return true;
 }

@@ -17,12 +17,7 @@ namespace {
 
 constexpr std::size_t kEntryLimit = 255;
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
 
 // An entry as the lookup sees it: no more than its first 255 characters.
 std::string_view cut_entry(const char* entry) {
@@ -43,5 +38,7 @@ std::string ENVIRONMENT_VALUE(std::string_view name) {
     }
     return {};
 }
+
+std::string_view SYSTEM_TEMP_VARIABLE() { return "TMPDIR"; }
 
 } // namespace platform

@@ -9,9 +9,11 @@
 
 #include <sys/stat.h>
 
+#include "common/ascii_case.h"
+
 namespace platform::fs_common {
 
-inline char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using ascii::to_upper;
 
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 

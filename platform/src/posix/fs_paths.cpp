@@ -44,7 +44,7 @@ bool NATIVE_PATH(std::string_view path, std::string& native) {
     if (path.find('\0') != std::string_view::npos) return false;
     if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) return false;
     if (path.size() >= 2 && path[1] == ':') {
-        if (upper_ascii(path[0]) != kOnlyDrive) return false;
+        if (to_upper(path[0]) != kOnlyDrive) return false;
         path.remove_prefix(2);
         if (path.empty()) {
             native.push_back('.'); // the current directory of drive C
@@ -80,15 +80,15 @@ std::string CURRENT_DIRECTORY() {
 }
 
 std::string DRIVE_DIRECTORY(char letter) {
-    if (upper_ascii(letter) == kOnlyDrive) return CURRENT_DIRECTORY();
-    std::string root(1, upper_ascii(letter));
+    if (to_upper(letter) == kOnlyDrive) return CURRENT_DIRECTORY();
+    std::string root(1, to_upper(letter));
     root += ":\\";
     return root;
 }
 
 bool CHANGE_DIRECTORY(std::string_view path) {
     if (path.empty()) return true;
-    if (is_drive_alone(path)) return upper_ascii(path[0]) == kOnlyDrive;
+    if (is_drive_alone(path)) return to_upper(path[0]) == kOnlyDrive;
     std::string native;
     if (!NATIVE_PATH(path, native) || native.empty()) return false;
     return chdir(native.c_str()) == 0;

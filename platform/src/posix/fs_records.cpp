@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::record_io {
@@ -35,6 +36,19 @@ bool create(const std::string& native, NativeFile& file) {
     const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
     if (fd < 0) return false;
     file = fd;
+    return true;
+}
+
+bool open_existing(const std::string& native, NativeFile& file, std::uint64_t& size) {
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || status.st_size < 0) {
+        ::close(fd);
+        return false;
+    }
+    file = fd;
+    size = static_cast<std::uint64_t>(status.st_size);
     return true;
 }
 

@@ -39,4 +39,6 @@ std::string ENVIRONMENT_VALUE(std::string_view name) {
     return value;
 }
 
+std::string_view SYSTEM_TEMP_VARIABLE() { return {}; }
+
 } // namespace platform

@@ -5,17 +5,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/ascii_case.h"
+
 namespace platform::fs_common {
 
-inline char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using ascii::to_upper;
 
 // Names compared as Windows compares them: the letters a to z without regard to case.
-inline bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
-}
+inline bool same_name(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
 
 } // namespace platform::fs_common
 

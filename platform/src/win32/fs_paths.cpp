@@ -43,7 +43,7 @@ std::string current_directory() {
 void remember_drive_directory() {
     const std::string current = current_directory();
     if (current.size() < 2 || current[1] != ':') return;
-    const char name[] = {'=', upper_ascii(current[0]), ':', '\0'};
+    const char name[] = {'=', to_upper(current[0]), ':', '\0'};
     SetEnvironmentVariableA(name, current.c_str());
 }
 
@@ -64,7 +64,7 @@ DriveDirectories drive_directories() {
     if (block == nullptr) return drives;
     // Entries follow each other, each ended by a zero; an empty one ends the block.
     for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
-        const char letter = upper_ascii(entry[0] == '=' ? entry[1] : '\0');
+        const char letter = to_upper(entry[0] == '=' ? entry[1] : '\0');
         if (letter >= 'A' && letter <= 'Z' && entry[2] == ':' && entry[3] == '=')
             drives[static_cast<std::size_t>(letter - 'A')] = std::string(entry + 4);
     }
@@ -113,7 +113,7 @@ std::string CURRENT_DIRECTORY() {
 }
 
 std::string DRIVE_DIRECTORY(char letter) {
-    const char drive[] = {upper_ascii(letter), ':', '\0'};
+    const char drive[] = {to_upper(letter), ':', '\0'};
     std::string directory =
         text_of([&](DWORD size, char* buffer) { return GetFullPathNameA(drive, size, buffer, nullptr); });
     if (directory.empty()) return std::string(drive) + "\\";

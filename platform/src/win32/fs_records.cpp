@@ -45,6 +45,20 @@ bool create(const std::string& native, NativeFile& file) {
     return true;
 }
 
+bool open_existing(const std::string& native, NativeFile& file, std::uint64_t& size) {
+    HANDLE handle = CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER bytes{};
+    if (GetFileSizeEx(handle, &bytes) == 0 || bytes.QuadPart < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    file = reinterpret_cast<NativeFile>(handle);
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 bool write_at(NativeFile file, const unsigned char* bytes, std::size_t size, std::uint64_t offset) {
     return transfer_all(WriteFile, file, bytes, size, offset);
 }
