@@ -16,13 +16,18 @@
 #include <cstdint>
 #include <utility>
 
-#if !defined(__SIZEOF_INT128__)
-#  error "the software extended type needs a compiler with unsigned __int128"
-#endif
+#include "soft_uint128.h"
 
 namespace nuvel32::detail {
 
+// The compiler's own 128-bit integer where it has one; the class of two 64-bit halves
+// elsewhere, and wherever NUVEL32_SOFT_UINT128 asks for it (to test and time the class on
+// a machine that has both).
+#if defined(__SIZEOF_INT128__) && !defined(NUVEL32_SOFT_UINT128)
 __extension__ using UInt128 = unsigned __int128;
+#else
+using UInt128 = SoftUInt128;
+#endif
 
 struct SoftExtendedDivisor;
 
