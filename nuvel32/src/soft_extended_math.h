@@ -60,19 +60,15 @@ constexpr UInt128 multiply_high_rounded(UInt128 a, UInt128 b) {
     return product + ((low_half(middle) >> 63) & 1);
 }
 
-// (numerator * 2^128) / denominator, rounded to nearest, for numerator < denominator.
-constexpr UInt128 divide_fraction(UInt128 numerator, UInt128 denominator) {
-    UInt128 quotient = 0;
-    UInt128 remainder = numerator;
-    for (int bit = 0; bit < 129; ++bit) { // long division, one bit at a time, then the rounding bit
-        const bool carry = (remainder >> 127) != 0;
-        remainder <<= 1;
-        const bool subtract = carry || remainder >= denominator;
-        if (subtract) remainder -= denominator;
-        if (bit < 128) quotient = (quotient << 1) | (subtract ? 1 : 0);
-        else quotient += subtract ? 1 : 0;
-    }
-    return quotient;
+// (numerator * 2^128) / denominator, rounded to nearest, for numerator < denominator < 2^64:
+// two steps of long division in 64-bit digits, then the rounding bit from the remainder.
+constexpr UInt128 divide_fraction(std::uint64_t numerator, std::uint64_t denominator) {
+    const UInt128 high_dividend = UInt128{numerator} << 64;
+    const UInt128 high = high_dividend / denominator; // below 2^64
+    const UInt128 low_dividend = (high_dividend - high * denominator) << 64;
+    const UInt128 low = low_dividend / denominator;
+    const auto rest = static_cast<std::uint64_t>(low_dividend - low * denominator);
+    return ((high << 64) | low) + (rest >= denominator - rest ? 1 : 0);
 }
 
 // ---- The short series -------------------------------------------------------------------
@@ -115,7 +111,7 @@ constexpr Series<11> kExpSeries = [] {
     UInt128 factorial = 1;
     for (std::size_t i = 0; i != s.c.size(); ++i) {
         factorial *= i + 2;
-        s.c[i] = divide_fraction(1, factorial);
+        s.c[i] = divide_fraction(1, static_cast<std::uint64_t>(factorial));
     }
     return s;
 }();
@@ -134,7 +130,8 @@ struct LogEntry {
 // -ln r = ln(y) with y = 1/r = 2 atanh(s), s = (y - 1) / (y + 1) = (2^16 - R) / (2^16 + R).
 constexpr UInt128 log_of_inverse(std::uint64_t reciprocal) {
     constexpr UInt128 kUnit = UInt128{1} << kReciprocalBits;
-    const UInt128 s = divide_fraction(kUnit - reciprocal, kUnit + reciprocal);
+    const UInt128 s =
+        divide_fraction(static_cast<std::uint64_t>(kUnit - reciprocal), static_cast<std::uint64_t>(kUnit + reciprocal));
     const UInt128 s_squared = multiply_high_rounded(s, s);
     UInt128 power = s;
     UInt128 sum = s;
