@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <platform/attributes.h>
+
 #include "extended_math.h"
 #include "soft_extended.h"
 
@@ -437,7 +439,7 @@ constexpr double round_to_double(std::uint64_t sign, Scaled r) {
 
 // Both conversions keep a zero or an infinity as it is and give a not-a-number back made
 // quiet, as the arithmetic of the extended type does.
-[[gnu::noinline]] inline double angle_of_special(double x) {
+ZELTRO_NOINLINE inline double angle_of_special(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
 }
@@ -553,7 +555,7 @@ constexpr bool round_top_to_double(std::uint64_t sign, Scaled r, double& result)
 // The exact ways: every argument, every rounding.
 
 // x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
-[[gnu::noinline]] inline double degrees_to_radians_exact(double x) {
+ZELTRO_NOINLINE inline double degrees_to_radians_exact(double x) {
     std::uint64_t sign = 0;
     Scaled degrees{};
     if (!split_double(x, sign, degrees)) return angle_of_special(x);
@@ -562,7 +564,7 @@ constexpr bool round_top_to_double(std::uint64_t sign, Scaled r, double& result)
 
 // x * 180 (exact: 1440 times the 53-bit mantissa has at most 64 bits), divided by pi and
 // rounded to 64 bits, rounded to double.
-[[gnu::noinline]] inline double radians_to_degrees_exact(double x) {
+ZELTRO_NOINLINE inline double radians_to_degrees_exact(double x) {
     std::uint64_t sign = 0;
     Scaled radians{};
     if (!split_double(x, sign, radians)) return angle_of_special(x);
@@ -584,7 +586,7 @@ constexpr Scaled degrees_top(Scaled radians) {
 // exact way.
 template <Scaled (*top)(Scaled), bool (*round_small)(std::uint64_t, Scaled, double&), double (*exact)(double),
           int lowest, int highest>
-[[gnu::always_inline]] inline double convert_angle(double x) {
+ZELTRO_ALWAYS_INLINE inline double convert_angle(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
     if (static_cast<unsigned>(biased - lowest) > static_cast<unsigned>(highest - lowest)) [[unlikely]] {

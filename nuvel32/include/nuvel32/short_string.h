@@ -96,7 +96,7 @@ public:
         assign(detail::view_of(text));
     }
     constexpr ShortString(std::size_t count, char c) noexcept {
-        length_ = static_cast<std::uint8_t>(std::min(count, kMaxLength));
+        length_ = static_cast<std::uint8_t>((std::min)(count, kMaxLength));
         for (std::size_t i = 0; i < length_; ++i) chars_[i] = c;
     }
 
@@ -144,13 +144,13 @@ public:
 
     // Sets the length; new characters (when growing) are whatever the buffer held, so
     // callers that grow write them next. The length is cut to 255.
-    constexpr void resize(std::size_t n) noexcept { length_ = static_cast<std::uint8_t>(std::min(n, kMaxLength)); }
+    constexpr void resize(std::size_t n) noexcept { length_ = static_cast<std::uint8_t>((std::min)(n, kMaxLength)); }
     constexpr void clear() noexcept { length_ = 0; }
 
     // Appends, cutting the result at 255 characters.
     constexpr ShortString& append(std::string_view text) noexcept {
         std::size_t room = kMaxLength - length_;
-        std::size_t n = std::min(room, text.size());
+        std::size_t n = (std::min)(room, text.size());
         for (std::size_t i = 0; i < n; ++i) chars_[length_ + i] = text[i];
         length_ = static_cast<std::uint8_t>(length_ + n);
         return *this;
@@ -171,7 +171,7 @@ public:
         if (start < 1) start = 1;
         if (count <= 0 || static_cast<std::size_t>(start) > length_) return {};
         std::size_t from = static_cast<std::size_t>(start) - 1;
-        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), length_ - from);
+        std::size_t n = (std::min<std::size_t>)(static_cast<std::size_t>(count), length_ - from);
         return ShortString(std::string_view(chars_ + from, n));
     }
 
@@ -179,7 +179,7 @@ public:
     constexpr void remove(std::int32_t start, std::int32_t count) noexcept {
         if (start < 1 || count <= 0 || static_cast<std::size_t>(start) > length_) return;
         std::size_t from = static_cast<std::size_t>(start) - 1;
-        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), length_ - from);
+        std::size_t n = (std::min<std::size_t>)(static_cast<std::size_t>(count), length_ - from);
         for (std::size_t i = from; i + n < length_; ++i) chars_[i] = chars_[i + n];
         length_ = static_cast<std::uint8_t>(length_ - n);
     }
@@ -187,7 +187,7 @@ public:
     // Inserts text before 1-based pos; a pos below 1 counts as 1, one past the end appends.
     constexpr void insert(std::int32_t pos, std::string_view text) noexcept {
         if (pos < 1) pos = 1;
-        std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(pos) - 1, length_);
+        std::size_t at = (std::min<std::size_t>)(static_cast<std::size_t>(pos) - 1, length_);
         ShortString result(std::string_view(chars_, at));
         result.append(text);
         result.append(std::string_view(chars_ + at, length_ - at));
@@ -241,7 +241,7 @@ public:
 
 private:
     constexpr void assign(std::string_view text) noexcept {
-        std::size_t n = std::min(text.size(), kMaxLength);
+        std::size_t n = (std::min)(text.size(), kMaxLength);
         for (std::size_t i = 0; i < n; ++i) chars_[i] = text[i];
         length_ = static_cast<std::uint8_t>(n);
     }
@@ -270,7 +270,7 @@ public:
     constexpr TextView() noexcept = default;
     constexpr TextView(const char* text) noexcept : TextView(detail::view_of(text)) {} // NOLINT: implicit by design
     constexpr TextView(std::string_view text) noexcept                                 // NOLINT
-        : chars_(text.data()), length_(std::min(text.size(), kMaxLength)) {}
+        : chars_(text.data()), length_((std::min)(text.size(), kMaxLength)) {}
     template <detail::StandardText T>
     constexpr TextView(const T& text) noexcept(noexcept(detail::view_of(text))) // NOLINT
         : TextView(detail::view_of(text)) {}

@@ -1,6 +1,8 @@
 // The printer channel's rules over whichever printer kind is open.
 #include "printer_channel.h"
 
+#include <platform/attributes.h>
+
 #include "io_status.h"
 #include "printer_buffer.h"
 
@@ -111,7 +113,7 @@ void note_confirmed() {
 
 // Hands bytes to the kind and keeps those taken until the printer confirms them (a kind
 // that confirms at the write needs nothing kept).
-[[gnu::hot]] std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
+ZELTRO_HOT std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
     Channel& c = g_channel;
     const std::size_t taken = c.kind->send(bytes, size, bound);
     if (c.confirms_at_write) return taken;
@@ -137,7 +139,7 @@ void after_short_send() {
 
 // True when the printer can take a line: a lost connection is made again first, and one
 // found lost now refuses the line.
-[[gnu::hot]] bool ready_for_line() {
+ZELTRO_HOT bool ready_for_line() {
     Channel& c = g_channel;
     if (c.confirms_at_write) return true; // never lost
     if (c.needs_reopen) {
@@ -263,7 +265,7 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
 // kind's send, write_within): the compiler puts them side by side (.text.hot), on few code
 // pages. Where the kernel keeps its page tables apart (PTI), each write() costs the process
 // its TLB entries, and every further code page a line touches costs a page walk per line.
-[[gnu::hot]] void printer_channel_line(char mark) {
+ZELTRO_HOT void printer_channel_line(char mark) {
     if (io_status() != 0) return;
     Channel& c = g_channel;
     if (!c.kind) {

@@ -1,5 +1,7 @@
 // Printers reached through a path: character devices, FIFOs, sockets and terminals take a
 // line at a time; anything else is a file whose lines the channel buffers.
+#include <platform/attributes.h>
+
 #include "fd_write.h"
 #include "printer.h"
 
@@ -52,7 +54,7 @@ public:
     // A file takes what it can at once; a device is written without blocking and waited
     // for until the deadline, so that a stuck printer refuses the line instead of holding
     // the command for ever.
-    [[gnu::hot]] std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
+    ZELTRO_HOT std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         const std::size_t taken = buffered_ ? write_prefix(fd_, bytes, size) : write_within(fd_, bytes, size, bound);
         if (taken < size) error_ = errno;
         return taken;

@@ -255,14 +255,14 @@ public:
         for (;;) {
             if (acknowledgements_ && !all && acknowledged_here() == taken_here_) {
                 all = true;
-                until = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
+                until = (std::min)(deadline, printer_now_ms() + kPrinterCloseWaitMs);
             }
             if (!discard_incoming()) {
                 all = error_ == 0; // closed in order: it has read everything
                 break;
             }
             const Deadline slice =
-                acknowledgements_ ? std::min(until, printer_now_ms() + kAcknowledgementPollMs) : until;
+                acknowledgements_ ? (std::min)(until, printer_now_ms() + kAcknowledgementPollMs) : until;
             if (!wait_for(socket_, false, slice, error_) && error_ != WSAETIMEDOUT) break;
             if (printer_now_ms() >= until) {
                 if (!all) error_ = WSAETIMEDOUT;
@@ -298,9 +298,9 @@ private:
         }
         // Sent once, less what is still on its way: retransmitted bytes are counted again in
         // BytesOut; what has not left the system yet is in neither.
-        const std::uint64_t sent = info.BytesOut - std::min<std::uint64_t>(info.BytesOut, info.BytesRetrans);
-        const std::uint64_t acknowledged = sent - std::min<std::uint64_t>(sent, info.BytesInFlight);
-        return std::min(acknowledged, taken_here_);
+        const std::uint64_t sent = info.BytesOut - (std::min<std::uint64_t>)(info.BytesOut, info.BytesRetrans);
+        const std::uint64_t acknowledged = sent - (std::min<std::uint64_t>)(sent, info.BytesInFlight);
+        return (std::min)(acknowledged, taken_here_);
     }
 
     // Reads and drops what the printer sent. False when the connection has ended: closed by

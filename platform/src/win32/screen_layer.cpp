@@ -73,10 +73,10 @@ void OPEN_SCREEN() {
         info.srWindow = SMALL_RECT{0, 0, static_cast<SHORT>(CONSOLE_COLUMNS() - 1),
                                    static_cast<SHORT>(CONSOLE_ROWS() - 1)}; // off-screen only
     }
-    const std::uint32_t window_columns = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
-    const std::uint32_t window_rows = std::max(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
-    const std::uint32_t columns = std::min(window_columns, kMaxScreenColumns);
-    const std::uint32_t rows = std::min(window_rows, kMaxScreenCells / columns);
+    const std::uint32_t window_columns = (std::max)(info.srWindow.Right - info.srWindow.Left + 1, 1);
+    const std::uint32_t window_rows = (std::max)(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
+    const std::uint32_t columns = (std::min)(window_columns, kMaxScreenColumns);
+    const std::uint32_t rows = (std::min)(window_rows, kMaxScreenCells / columns);
     g_screen.columns = static_cast<std::uint16_t>(columns);
     g_screen.rows = static_cast<std::uint16_t>(rows);
     g_origin = COORD{info.srWindow.Left, info.srWindow.Top};
