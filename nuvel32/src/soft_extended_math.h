@@ -144,15 +144,28 @@ constexpr UInt128 log_of_inverse(std::uint64_t reciprocal) {
     return sum << 1;
 }
 
-constexpr std::array<LogEntry, kLogSteps> kLogTable = [] {
-    std::array<LogEntry, kLogSteps> table{};
-    table[0] = {std::uint64_t{1} << kReciprocalBits, 0};
-    for (int j = 1; j < kLogSteps; ++j) {
+// The entries from first on, count of them.
+template <int first, int count>
+constexpr std::array<LogEntry, count> log_entries() {
+    std::array<LogEntry, count> entries{};
+    for (int j = first; j < first + count; ++j) {
         const std::uint64_t step = kLogSteps + j; // (1 + j/128) times 128
         const std::uint64_t unit = std::uint64_t{1} << (kReciprocalBits + 7);
         const std::uint64_t reciprocal = (unit + step / 2) / step;
-        table[j] = {reciprocal, log_of_inverse(reciprocal)};
+        entries[j - first] = {reciprocal, j == 0 ? 0 : log_of_inverse(reciprocal)};
     }
+    return entries;
+}
+
+// Built in two halves: each constant is one evaluation, and on the 128-bit integer class
+// (compilers without unsigned __int128) the whole table in one would take more steps than
+// clang and MSVC allow one evaluation by default.
+constexpr int kLogHalf = kLogSteps / 2;
+constexpr auto kLogTableLow = log_entries<0, kLogHalf>();
+constexpr auto kLogTableHigh = log_entries<kLogHalf, kLogSteps - kLogHalf>();
+constexpr std::array<LogEntry, kLogSteps> kLogTable = [] {
+    std::array<LogEntry, kLogSteps> table{};
+    for (int j = 0; j < kLogSteps; ++j) table[j] = j < kLogHalf ? kLogTableLow[j] : kLogTableHigh[j - kLogHalf];
     return table;
 }();
 

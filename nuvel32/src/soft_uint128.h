@@ -208,10 +208,17 @@ private:
     std::uint64_t high_ = 0;
     std::uint64_t low_ = 0;
 
-    // a / b (b not 0), and a % b into remainder when it is given. A divisor of 64 bits takes
-    // two narrow divisions (one when a's high half is below it); a wider one, whose quotient
-    // has at most 64 bits, is done bit by bit.
+    // a / b (b not 0), and a % b into remainder when it is given. A divisor of 32 bits takes
+    // three 64-bit divisions; one of 64 bits two narrow divisions (one when a's high half is
+    // below it); a wider one, whose quotient has at most 64 bits, is done bit by bit.
     static constexpr SoftUInt128 divide(SoftUInt128 a, SoftUInt128 b, SoftUInt128* remainder) {
+        if (b.high_ == 0 && b.low_ <= uint128::kLow32) { // 64-bit divisions by 32-bit digits
+            const std::uint64_t divisor = b.low_;
+            const std::uint64_t upper = ((a.high_ % divisor) << 32) | (a.low_ >> 32);
+            const std::uint64_t lower = ((upper % divisor) << 32) | (a.low_ & uint128::kLow32);
+            if (remainder != nullptr) *remainder = lower % divisor;
+            return from_halves(a.high_ / divisor, ((upper / divisor) << 32) | (lower / divisor));
+        }
         if (b.high_ == 0) {
             std::uint64_t quotient_high = 0;
             std::uint64_t rest = a.high_;
