@@ -162,6 +162,33 @@ BENCHMARK(BM_power_software);
 void BM_powq(benchmark::State& state) { run_power(state, power_quad); }
 BENCHMARK(BM_powq);
 
+// The angle conversions and the basic operations of the software type over the same
+// arguments: with the power routines, the figures to set the 128-bit integer class
+// (preset bench-uint128) beside the compiler's unsigned __int128.
+void run_angle(benchmark::State& state, double (*convert)(double)) {
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(convert(kWidePower[i++ % kWidePower.size()].base));
+}
+
+void run_operation(benchmark::State& state, SoftExtended (*operation)(SoftExtended, SoftExtended)) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const PowerArguments& a = kWidePower[i++ % kWidePower.size()];
+        benchmark::DoNotOptimize(operation(SoftExtended(a.base), SoftExtended(a.exponent)));
+    }
+}
+
+void BM_DEGTORAD_software(benchmark::State& state) { run_angle(state, detail::degrees_to_radians<SoftExtended>); }
+BENCHMARK(BM_DEGTORAD_software);
+void BM_RADTODEG_software(benchmark::State& state) { run_angle(state, detail::radians_to_degrees<SoftExtended>); }
+BENCHMARK(BM_RADTODEG_software);
+void BM_add_software(benchmark::State& state) { run_operation(state, add<SoftExtended>); }
+BENCHMARK(BM_add_software);
+void BM_multiply_software(benchmark::State& state) { run_operation(state, multiply<SoftExtended>); }
+BENCHMARK(BM_multiply_software);
+void BM_divide_software(benchmark::State& state) { run_operation(state, divide<SoftExtended>); }
+BENCHMARK(BM_divide_software);
+
 // ---- Operands of every class, the same values in both types where the class allows ----
 
 // Fields of an extended value as the x87 stores it.

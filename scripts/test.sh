@@ -4,8 +4,10 @@
 # every unit, end-to-end and install test through CTest; then the release builds with
 # warnings as errors and their Debian packages checked by lintian (scripts/package.sh);
 # the library and its tests built with clang and libc++ (scripts/test_libcxx.sh);
-# last, the aarch64 cross build with its tests under qemu (scripts/test_aarch64.sh) and the
-# Windows stage (scripts/test_windows.sh: the Windows cross build and its tests under Wine).
+# then the clang build with its tests (scripts/test_clang.sh); last, the cross builds with
+# their tests under qemu (scripts/test_qemu.sh: aarch64, armhf, and the library's tests on
+# big-endian s390x) and the Windows stage (scripts/test_windows.sh: the Windows cross build
+# and its tests under Wine).
 # Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,5 +24,8 @@ ctest --preset debug --parallel "$(nproc)"
 
 scripts/test_libcxx.sh
 scripts/package.sh
+scripts/test_clang.sh
 scripts/test_aarch64.sh
+scripts/test_armhf.sh
+scripts/test_s390x.sh
 scripts/test_windows.sh

@@ -148,7 +148,8 @@ bool as_directory_prefix(ShortString& path) {
 }
 
 // Appends to the list file a record for every subdirectory of prefix. Subdirectories whose
-// path would be longer than 255 characters are left out.
+// path would be longer than 255 characters are left out. False when an operation on the
+// list file fails or prefix cannot be read to its end.
 bool record_subdirectories(const ShortString& prefix, platform::RecordHandle& list) {
     const Pattern pattern(prefix.view(), kEveryEntry);
     SearchGuard guard;
@@ -166,7 +167,7 @@ bool record_subdirectories(const ShortString& prefix, platform::RecordHandle& li
             !platform::RECORD_WRITE(list, record))
             return false;
     }
-    return true;
+    return !guard.search.failed; // a directory that could not be read to its end
 }
 
 // Reads a waiting key; true when it is Escape. Without a terminal no key is ever waiting.

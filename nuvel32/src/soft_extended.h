@@ -16,13 +16,20 @@
 #include <cstdint>
 #include <utility>
 
-#if !defined(__SIZEOF_INT128__)
-#  error "the software extended type needs a compiler with unsigned __int128"
-#endif
+#include <platform/attributes.h>
+
+#include "soft_uint128.h"
 
 namespace nuvel32::detail {
 
+// The compiler's own 128-bit integer where it has one; the class of two 64-bit halves
+// elsewhere, and wherever NUVEL32_SOFT_UINT128 asks for it (to test and time the class on
+// a machine that has both).
+#if defined(__SIZEOF_INT128__) && !defined(NUVEL32_SOFT_UINT128)
 __extension__ using UInt128 = unsigned __int128;
+#else
+using UInt128 = SoftUInt128;
+#endif
 
 struct SoftExtendedDivisor;
 
@@ -105,20 +112,20 @@ public:
     // operators are always inlined into the series that use them: a call costs more than the
     // short way itself, most of all under an emulator.
 
-    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    ZELTRO_ALWAYS_INLINE friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
         if (a.is_normal() && b.is_normal()) return add_finite(a, b);
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, b);
     }
 
     // Not a + (-b): a not-a-number b keeps its own sign.
-    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    ZELTRO_ALWAYS_INLINE friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
         if (a.is_normal() && b.is_normal()) return add_finite(a, -b);
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         return add(a, -b);
     }
 
-    [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    ZELTRO_ALWAYS_INLINE friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
         if (a.is_normal() && b.is_normal()) {
             UInt128 product = UInt128{a.mantissa_} * b.mantissa_; // in [2^126, 2^128)
             int biased = a.biased_exponent() + b.biased_exponent() - kBias;
@@ -130,7 +137,7 @@ public:
         return multiply(a, b);
     }
 
-    [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    ZELTRO_ALWAYS_INLINE friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
         SoftExtended result;
         if (a.is_normal() && b.is_normal() && divide_normal(a, b, divide_mantissas(a.mantissa_, b.mantissa_), result))
             return result;
@@ -220,7 +227,7 @@ private:
     static constexpr int kDoubleInfinite = 0x7ff;
 
     // to_double where the result is not a normal double.
-    [[gnu::noinline]] static constexpr double to_double_otherwise(SoftExtended x) {
+    ZELTRO_NOINLINE static constexpr double to_double_otherwise(SoftExtended x) {
         constexpr int kDoubleLowestExponent = -1074; // of the last bit of the smallest subnormal
         constexpr std::uint64_t kInfiniteBits = std::uint64_t{kDoubleInfinite} << kDoubleFraction;
         constexpr std::uint64_t kDoubleQuiet = 1ULL << (kDoubleFraction - 1);
@@ -316,8 +323,8 @@ private:
 
     // a / b for normal a and b from the quotient of their mantissas (65 or 66 bits, its top
     // bit moved to bit 127), when the result is normal.
-    [[gnu::always_inline]] static constexpr bool divide_normal(SoftExtended a, SoftExtended b, Quotient q,
-                                                               SoftExtended& result) {
+    ZELTRO_ALWAYS_INLINE static constexpr bool divide_normal(SoftExtended a, SoftExtended b, Quotient q,
+                                                             SoftExtended& result) {
         const int top_gap = (q.bits >> 65) != 0 ? 62 : 63;
         const int biased = a.biased_exponent() - b.biased_exponent() + kBias - (top_gap - 62);
         return round_normal(a.negative() != b.negative(), biased, q.bits << top_gap, q.sticky, result);
@@ -327,7 +334,7 @@ private:
     // into a series keep their registers.
 
     // a * b in every other case.
-    [[gnu::noinline]] static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
+    ZELTRO_NOINLINE static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.is_infinite() || b.is_infinite()) {
@@ -341,7 +348,7 @@ private:
     }
 
     // a / b in every other case.
-    [[gnu::noinline]] static constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
+    ZELTRO_NOINLINE static constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.is_infinite()) return b.is_infinite() ? indefinite() : infinity(negative);
@@ -357,8 +364,8 @@ private:
     // bits (top bit set) times 2^(biased - kBias - 127), plus a sticky fraction below its
     // last bit, rounded to nearest even, when it is at least the smallest normal number:
     // the short way of every operation. False leaves the rest to the general way.
-    [[gnu::always_inline]] static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky,
-                                                              SoftExtended& result) {
+    ZELTRO_ALWAYS_INLINE static constexpr bool round_normal(bool negative, int biased, UInt128 bits, bool sticky,
+                                                            SoftExtended& result) {
         constexpr std::uint64_t kHalf = 1ULL << 63;
         if (biased < 1) return false;
         auto mantissa = static_cast<std::uint64_t>(bits >> 64);
@@ -377,7 +384,7 @@ private:
     // a + b for finite non-zero a and b. A subnormal operand counts with the exponent of
     // the smallest normals, its mantissa as it stands; a result below the normal range is
     // exact (the operands' bits all lie on its grid), so it needs no rounding.
-    [[gnu::always_inline]] static constexpr SoftExtended add_finite(SoftExtended a, SoftExtended b) {
+    ZELTRO_ALWAYS_INLINE static constexpr SoftExtended add_finite(SoftExtended a, SoftExtended b) {
         if (a.magnitude_key() < b.magnitude_key()) std::swap(a, b);
         const int a_exponent = std::max(a.biased_exponent(), 1);
         // a's mantissa at bits 126..63; b's aligned to it, with what falls off its end kept
@@ -456,7 +463,7 @@ private:
     }
 
     // a + b for operands that are not not-a-numbers.
-    [[gnu::noinline]] static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
+    ZELTRO_NOINLINE static constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
         if (a.is_infinite() || b.is_infinite()) {
             if (a.is_infinite() && b.is_infinite() && a.negative() != b.negative()) return indefinite();
             return a.is_infinite() ? a : b;
@@ -485,7 +492,7 @@ constexpr SoftExtendedDivisor constant_divisor(SoftExtended value) {
     return {value, (high << 64) | ((rest << 64) / mantissa)};
 }
 
-[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b) {
+ZELTRO_ALWAYS_INLINE constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b) {
     const SoftExtended divisor = b.value;
     if (!a.is_normal() || !divisor.is_normal()) return SoftExtended::divide(a, divisor);
     // a's mantissa times the reciprocal, shifted down by 64: the quotient times 2^127, at most

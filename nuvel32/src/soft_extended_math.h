@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <platform/attributes.h>
+
 #include "extended_math.h"
 #include "soft_extended.h"
 
@@ -60,19 +62,15 @@ constexpr UInt128 multiply_high_rounded(UInt128 a, UInt128 b) {
     return product + ((low_half(middle) >> 63) & 1);
 }
 
-// (numerator * 2^128) / denominator, rounded to nearest, for numerator < denominator.
-constexpr UInt128 divide_fraction(UInt128 numerator, UInt128 denominator) {
-    UInt128 quotient = 0;
-    UInt128 remainder = numerator;
-    for (int bit = 0; bit < 129; ++bit) { // long division, one bit at a time, then the rounding bit
-        const bool carry = (remainder >> 127) != 0;
-        remainder <<= 1;
-        const bool subtract = carry || remainder >= denominator;
-        if (subtract) remainder -= denominator;
-        if (bit < 128) quotient = (quotient << 1) | (subtract ? 1 : 0);
-        else quotient += subtract ? 1 : 0;
-    }
-    return quotient;
+// (numerator * 2^128) / denominator, rounded to nearest, for numerator < denominator < 2^64:
+// two steps of long division in 64-bit digits, then the rounding bit from the remainder.
+constexpr UInt128 divide_fraction(std::uint64_t numerator, std::uint64_t denominator) {
+    const UInt128 high_dividend = UInt128{numerator} << 64;
+    const UInt128 high = high_dividend / denominator; // below 2^64
+    const UInt128 low_dividend = (high_dividend - high * denominator) << 64;
+    const UInt128 low = low_dividend / denominator;
+    const auto rest = static_cast<std::uint64_t>(low_dividend - low * denominator);
+    return ((high << 64) | low) + (rest >= denominator - rest ? 1 : 0);
 }
 
 // ---- The short series -------------------------------------------------------------------
@@ -115,7 +113,7 @@ constexpr Series<11> kExpSeries = [] {
     UInt128 factorial = 1;
     for (std::size_t i = 0; i != s.c.size(); ++i) {
         factorial *= i + 2;
-        s.c[i] = divide_fraction(1, factorial);
+        s.c[i] = divide_fraction(1, static_cast<std::uint64_t>(factorial));
     }
     return s;
 }();
@@ -134,7 +132,8 @@ struct LogEntry {
 // -ln r = ln(y) with y = 1/r = 2 atanh(s), s = (y - 1) / (y + 1) = (2^16 - R) / (2^16 + R).
 constexpr UInt128 log_of_inverse(std::uint64_t reciprocal) {
     constexpr UInt128 kUnit = UInt128{1} << kReciprocalBits;
-    const UInt128 s = divide_fraction(kUnit - reciprocal, kUnit + reciprocal);
+    const UInt128 s =
+        divide_fraction(static_cast<std::uint64_t>(kUnit - reciprocal), static_cast<std::uint64_t>(kUnit + reciprocal));
     const UInt128 s_squared = multiply_high_rounded(s, s);
     UInt128 power = s;
     UInt128 sum = s;
@@ -145,15 +144,28 @@ constexpr UInt128 log_of_inverse(std::uint64_t reciprocal) {
     return sum << 1;
 }
 
-constexpr std::array<LogEntry, kLogSteps> kLogTable = [] {
-    std::array<LogEntry, kLogSteps> table{};
-    table[0] = {std::uint64_t{1} << kReciprocalBits, 0};
-    for (int j = 1; j < kLogSteps; ++j) {
+// The entries from first on, count of them.
+template <int first, int count>
+constexpr std::array<LogEntry, count> log_entries() {
+    std::array<LogEntry, count> entries{};
+    for (int j = first; j < first + count; ++j) {
         const std::uint64_t step = kLogSteps + j; // (1 + j/128) times 128
         const std::uint64_t unit = std::uint64_t{1} << (kReciprocalBits + 7);
         const std::uint64_t reciprocal = (unit + step / 2) / step;
-        table[j] = {reciprocal, log_of_inverse(reciprocal)};
+        entries[j - first] = {reciprocal, j == 0 ? 0 : log_of_inverse(reciprocal)};
     }
+    return entries;
+}
+
+// Built in two halves: each constant is one evaluation, and on the 128-bit integer class
+// (compilers without unsigned __int128) the whole table in one would take more steps than
+// clang and MSVC allow one evaluation by default.
+constexpr int kLogHalf = kLogSteps / 2;
+constexpr auto kLogTableLow = log_entries<0, kLogHalf>();
+constexpr auto kLogTableHigh = log_entries<kLogHalf, kLogSteps - kLogHalf>();
+constexpr std::array<LogEntry, kLogSteps> kLogTable = [] {
+    std::array<LogEntry, kLogSteps> table{};
+    for (int j = 0; j < kLogSteps; ++j) table[j] = j < kLogHalf ? kLogTableLow[j] : kLogTableHigh[j - kLogHalf];
     return table;
 }();
 
@@ -440,7 +452,7 @@ constexpr double round_to_double(std::uint64_t sign, Scaled r) {
 
 // Both conversions keep a zero or an infinity as it is and give a not-a-number back made
 // quiet, as the arithmetic of the extended type does.
-[[gnu::noinline]] inline double angle_of_special(double x) {
+ZELTRO_NOINLINE inline double angle_of_special(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     return std::bit_cast<double>((bits & kDoubleFractionMask) != 0 ? bits | kDoubleQuiet : bits);
 }
@@ -556,7 +568,7 @@ constexpr bool round_top_to_double(std::uint64_t sign, Scaled r, double& result)
 // The exact ways: every argument, every rounding.
 
 // x / 180, rounded to 64 bits, times pi, rounded to 64 bits, rounded to double.
-[[gnu::noinline]] inline double degrees_to_radians_exact(double x) {
+ZELTRO_NOINLINE inline double degrees_to_radians_exact(double x) {
     std::uint64_t sign = 0;
     Scaled degrees{};
     if (!split_double(x, sign, degrees)) return angle_of_special(x);
@@ -565,7 +577,7 @@ constexpr bool round_top_to_double(std::uint64_t sign, Scaled r, double& result)
 
 // x * 180 (exact: 1440 times the 53-bit mantissa has at most 64 bits), divided by pi and
 // rounded to 64 bits, rounded to double.
-[[gnu::noinline]] inline double radians_to_degrees_exact(double x) {
+ZELTRO_NOINLINE inline double radians_to_degrees_exact(double x) {
     std::uint64_t sign = 0;
     Scaled radians{};
     if (!split_double(x, sign, radians)) return angle_of_special(x);
@@ -587,7 +599,7 @@ constexpr Scaled degrees_top(Scaled radians) {
 // exact way.
 template <Scaled (*top)(Scaled), bool (*round_small)(std::uint64_t, Scaled, double&), double (*exact)(double),
           int lowest, int highest>
-[[gnu::always_inline]] inline double convert_angle(double x) {
+ZELTRO_ALWAYS_INLINE inline double convert_angle(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>(bits >> kDoubleFraction) & kDoubleInfinite;
     if (static_cast<unsigned>(biased - lowest) > static_cast<unsigned>(highest - lowest)) [[unlikely]] {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ascii_case.h"
+#include <platform/attributes.h>
 
 namespace nuvel32 {
 
@@ -121,7 +122,7 @@ bool rest_matches(const char* at, std::string_view pattern) {
 }
 
 // The search of literal_find from a place where the pattern's first byte stands.
-[[gnu::noinline]] std::size_t literal_find_from(std::string_view pattern, std::string_view text, const char* at) {
+ZELTRO_NOINLINE std::size_t literal_find_from(std::string_view pattern, std::string_view text, const char* at) {
     const char* const begin = text.data();
     const char* const last = begin + (text.size() - pattern.size());
     for (;;) {
@@ -137,8 +138,8 @@ bool rest_matches(const char* at, std::string_view pattern) {
 // after first_start, or kNone. memchr passes over the places where the first byte differs.
 // The first memchr call is inlined into each caller and the rest kept out of line: a search
 // that finds nothing is little more than that call, so the cost of another would show.
-[[gnu::always_inline]] inline std::size_t literal_find(std::string_view pattern, std::string_view text,
-                                                       std::size_t first_start = 0) {
+ZELTRO_ALWAYS_INLINE inline std::size_t literal_find(std::string_view pattern, std::string_view text,
+                                                     std::size_t first_start = 0) {
     const std::size_t m = pattern.size();
     if (m > text.size() || first_start > text.size() - m) return kNone;
     // A pattern found where the search starts costs no call: its first place is tried here.
@@ -181,8 +182,8 @@ std::size_t anchor_of(std::string_view pattern) {
 }
 
 // The search of jolly_find from 0-based at, where the anchor byte of the pattern stands.
-[[gnu::noinline]] std::size_t jolly_find_from(std::string_view pattern, std::string_view text, std::size_t anchor,
-                                              std::size_t at) {
+ZELTRO_NOINLINE std::size_t jolly_find_from(std::string_view pattern, std::string_view text, std::size_t anchor,
+                                            std::size_t at) {
     const std::size_t last = text.size() - pattern.size();
     for (;;) {
         if (jolly_matches_at(pattern, text, at)) return at;
@@ -199,7 +200,7 @@ std::size_t anchor_of(std::string_view pattern) {
 // of the pattern is the anchor that memchr looks for, so most places are passed over fast
 // (as std::string_view::find passes them over for a pattern without wildcards). As in
 // literal_find, only the first memchr call is made here.
-[[gnu::always_inline]] inline std::size_t jolly_find(std::string_view pattern, std::string_view text) {
+ZELTRO_ALWAYS_INLINE inline std::size_t jolly_find(std::string_view pattern, std::string_view text) {
     const std::size_t m = pattern.size();
     if (m == 0 || m > text.size()) return kNone;
     const std::size_t anchor = anchor_of(pattern);
@@ -225,7 +226,7 @@ std::size_t jolly_rfind(std::string_view pattern, std::string_view text) {
 
 // Number of occurrences of a non-empty pattern in text, the first of them at 0-based first.
 // Kept out of line, so that a count that finds nothing costs no more than a search.
-[[gnu::noinline]] std::size_t count_from(std::string_view pattern, std::string_view text, std::size_t first) {
+ZELTRO_NOINLINE std::size_t count_from(std::string_view pattern, std::string_view text, std::size_t first) {
     std::size_t count = 0;
     for (std::size_t at = first; at != kNone; at = literal_find(pattern, text, at + 1)) ++count;
     return count;

@@ -48,7 +48,9 @@ TEST_P(EverySize, CellIndexIsRowTimesWidthPlusColumnUnboundedByWidth) {
 }
 
 TEST_P(EverySize, RunFromTheSecondToLastCellChangesTwoCells) {
-    const auto [w, h] = GetParam();
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const auto w = GetParam().columns;
+    const auto h = GetParam().rows;
     struct Case {
         std::function<void()> run;
         std::uint16_t fill;

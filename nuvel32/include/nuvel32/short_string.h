@@ -155,7 +155,7 @@ public:
         assign(detail::view_of(text));
     }
     constexpr ShortString(std::size_t count, char c) noexcept {
-        const std::size_t n = std::min(count, kMaxLength);
+        const std::size_t n = (std::min)(count, kMaxLength);
         for (std::size_t i = 0; i < n; ++i) chars_[i] = c;
         set_size(n);
     }
@@ -217,11 +217,11 @@ public:
 
     // Sets the length; new characters (when growing) are whatever the buffer held, so
     // callers that grow write them next. The length is cut to 255.
-    constexpr void resize(std::size_t n) noexcept { set_size(std::min(n, kMaxLength)); }
+    constexpr void resize(std::size_t n) noexcept { set_size((std::min)(n, kMaxLength)); }
     // Sets the length, new characters being c, as std::string::resize(n, c).
     constexpr void resize(std::size_t n, char c) noexcept {
         const std::size_t from = size();
-        const std::size_t to = std::min(n, kMaxLength);
+        const std::size_t to = (std::min)(n, kMaxLength);
         for (std::size_t i = from; i < to; ++i) chars_[i] = c;
         set_size(to);
     }
@@ -230,7 +230,7 @@ public:
     // Appends, cutting the result at 255 characters.
     constexpr ShortString& append(std::string_view text) noexcept {
         const std::size_t length = size();
-        const std::size_t n = std::min(kMaxLength - length, text.size());
+        const std::size_t n = (std::min)(kMaxLength - length, text.size());
         for (std::size_t i = 0; i < n; ++i) chars_[length + i] = text[i];
         set_size(length + n);
         return *this;
@@ -282,7 +282,7 @@ public:
     // many; std::out_of_range when pos > size().
     constexpr std::size_t copy(char* dest, std::size_t count, std::size_t pos = 0) const {
         check_position(pos, "nuvel32::ShortString::copy: position past the end");
-        const std::size_t n = std::min(count, size() - pos);
+        const std::size_t n = (std::min)(count, size() - pos);
         for (std::size_t i = 0; i < n; ++i) dest[i] = chars_[pos + i];
         return n;
     }
@@ -321,7 +321,7 @@ public:
     // Inserts text before 1-based pos; a pos of 0 counts as 1, one past the end appends.
     constexpr void insert_at_position(std::size_t pos, std::string_view text) noexcept {
         if (pos < 1) pos = 1;
-        insert_before(std::min(pos - 1, size()), text);
+        insert_before((std::min)(pos - 1, size()), text);
     }
 
     // Equality and order are those of the bytes as unsigned values, then of the lengths,
@@ -378,7 +378,7 @@ private:
         chars_[kMaxLength] = static_cast<char>(kMaxLength - n);
     }
     constexpr void assign(std::string_view text) noexcept {
-        const std::size_t n = std::min(text.size(), kMaxLength);
+        const std::size_t n = (std::min)(text.size(), kMaxLength);
         for (std::size_t i = 0; i < n; ++i) chars_[i] = text[i];
         set_size(n);
     }
@@ -393,7 +393,7 @@ private:
     }
     constexpr void erase_from(std::size_t from, std::size_t count) noexcept {
         const std::size_t length = size();
-        const std::size_t n = std::min(count, length - from);
+        const std::size_t n = (std::min)(count, length - from);
         for (std::size_t i = from; i + n < length; ++i) chars_[i] = chars_[i + n];
         set_size(length - n);
     }
@@ -430,7 +430,7 @@ public:
     constexpr TextView() noexcept = default;
     constexpr TextView(const char* text) noexcept : TextView(detail::view_of(text)) {} // NOLINT: implicit by design
     constexpr TextView(std::string_view text) noexcept                                 // NOLINT
-        : chars_(text.data()), length_(std::min(text.size(), kMaxLength)) {}
+        : chars_(text.data()), length_((std::min)(text.size(), kMaxLength)) {}
     template <detail::StandardText T>
     constexpr TextView(const T& text) noexcept(noexcept(detail::view_of(text))) // NOLINT
         : TextView(detail::view_of(text)) {}

@@ -96,6 +96,9 @@ struct DirectorySearch {
     SearchKinds kinds = SearchKinds::kEverything;
     std::uint8_t pattern_length = 0;
     char pattern[256] = {};
+    // Set when the search stopped because the directory could not be read on: its last
+    // false answer was then an error, not the end of the directory.
+    bool failed = false;
 };
 
 // Searches pattern: a directory path followed by a name that may hold "*" (any run of
@@ -106,7 +109,8 @@ struct DirectorySearch {
 // never with the directory bit, the size of the file they lead to or 0): a search never
 // leads into a linked directory. Names are matched byte for byte, letter case included.
 bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search, DirectoryEntry& entry);
-// The next matching entry; false when there is none left.
+// The next matching entry; false when there is none left, or when reading the directory
+// failed (search.failed tells which).
 bool FIND_NEXT(DirectorySearch& search, DirectoryEntry& entry);
 // Ends the search; harmless on a search that found nothing or was already ended.
 void FIND_END(DirectorySearch& search);

@@ -85,10 +85,10 @@ inline bool model_place(ConsoleGrid& grid, std::uint32_t column, std::uint32_t r
 
 // A new buffer size (at least one column and one row): the cursor is kept inside it.
 inline void model_resize(ConsoleGrid& grid, std::uint32_t columns, std::uint32_t rows) {
-    grid.columns = std::max<std::uint32_t>(columns, 1);
-    grid.rows = std::max<std::uint32_t>(rows, 1);
-    grid.column = std::min(grid.column, grid.columns);
-    grid.row = std::min(grid.row, grid.rows);
+    grid.columns = (std::max<std::uint32_t>)(columns, 1);
+    grid.rows = (std::max<std::uint32_t>)(rows, 1);
+    grid.column = (std::min)(grid.column, grid.columns);
+    grid.row = (std::min)(grid.row, grid.rows);
 }
 
 } // namespace platform

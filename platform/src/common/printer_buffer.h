@@ -23,7 +23,7 @@ struct PrinterBuffer {
 template <typename WritePrefix>
 bool hand_over(PrinterBuffer& buffer, WritePrefix&& write_prefix) {
     const std::size_t held = buffer.count;
-    const std::size_t count = std::min(held, PrinterBuffer::kSize); // never more, as the optimiser must know
+    const std::size_t count = (std::min)(held, PrinterBuffer::kSize); // never more, as the optimiser must know
     const std::size_t taken = write_prefix(buffer.bytes, count);
     buffer.count = 0; // a signal arriving during the move hands over nothing rather than a mix
     std::memmove(buffer.bytes, buffer.bytes + taken, count - taken);

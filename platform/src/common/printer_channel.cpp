@@ -1,6 +1,8 @@
 // The printer channel's rules over whichever printer kind is open.
 #include "printer_channel.h"
 
+#include <platform/attributes.h>
+
 #include "io_status.h"
 #include "printer_buffer.h"
 
@@ -44,7 +46,7 @@ public:
     }
     void append(const char* bytes, std::size_t size) { bytes_.append(bytes, size); }
     void drop_front(std::size_t count) {
-        front_ += std::min(count, size());
+        front_ += (std::min)(count, size());
         if (front_ >= kCompactAfter && front_ * 2 >= bytes_.size()) {
             bytes_.erase(0, front_);
             front_ = 0;
@@ -109,7 +111,7 @@ void note_confirmed() {
         c.confirmed = c.taken;
         return;
     }
-    const std::uint64_t now = std::min(*confirmed, c.taken);
+    const std::uint64_t now = (std::min)(*confirmed, c.taken);
     if (now > c.confirmed) {
         c.unconfirmed.drop_front(static_cast<std::size_t>(now - c.confirmed));
         c.confirmed = now;
@@ -118,7 +120,7 @@ void note_confirmed() {
 
 // Hands bytes to the kind and keeps those taken until the printer confirms them (a kind
 // that confirms at the write needs nothing kept).
-[[gnu::hot]] std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
+ZELTRO_HOT std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
     Channel& c = g_channel;
     const std::size_t taken = c.kind->send(bytes, size, bound);
     if (c.confirms_at_write) return taken;
@@ -144,13 +146,13 @@ void after_short_send() {
 
 // True when the printer can take a line: a lost connection is made again first, and one
 // found lost now refuses the line.
-[[gnu::hot]] bool ready_for_line() {
+ZELTRO_HOT bool ready_for_line() {
     Channel& c = g_channel;
     if (c.confirms_at_write) return true; // never lost
     if (c.needs_reopen) {
         if (!c.kind->reopen(printer_now_ms() + c.limits.connect_ms)) return false;
         c.resend.erase(
-            0, static_cast<std::size_t>(std::min<std::uint64_t>(c.kind->recovered_at_reopen(), c.resend.size())));
+            0, static_cast<std::size_t>((std::min<std::uint64_t>)(c.kind->recovered_at_reopen(), c.resend.size())));
         c.needs_reopen = false;
         c.unconfirmed.clear();
         c.taken = 0;
@@ -211,7 +213,7 @@ bool deliver_line(const char* line, std::size_t size) {
 // A line for a device or file that takes each line at once, with no tail of an earlier
 // line waiting: nothing is kept or resent, and such a printer is never lost, so the line
 // goes straight to it.
-[[gnu::hot]] bool deliver_to_device(const char* line, std::size_t size) {
+ZELTRO_HOT bool deliver_to_device(const char* line, std::size_t size) {
     StallBound bound = stall_bound();
     const std::size_t taken = g_channel.kind->send(line, size, bound);
     if (taken == size) return true;
@@ -226,7 +228,7 @@ std::size_t write_to_file(const char* bytes, std::size_t size) {
 }
 
 // A line for a file: into the 256-byte buffer.
-[[gnu::noinline]] bool buffer_line(const char* line, std::size_t size) {
+ZELTRO_NOINLINE bool buffer_line(const char* line, std::size_t size) {
     return put_line(g_buffer, line, size, write_to_file);
 }
 
@@ -269,7 +271,7 @@ bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirs
 // A line for any printer but a device with nothing of an earlier line waiting: a closed
 // channel refuses it, a file's line goes into the buffer, a connection's or job's through
 // the resend and the look at the printer.
-[[gnu::noinline]] void other_line(char mark) {
+ZELTRO_NOINLINE void other_line(char mark) {
     Channel& c = g_channel;
     if (!c.kind) {
         set_io_status(kNotOpen);
@@ -308,7 +310,7 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
 // kind's send, write_within): the compiler puts them side by side (.text.hot), on few code
 // pages. Where the kernel keeps its page tables apart (PTI), each write() costs the process
 // its TLB entries, and every further code page a line touches costs a page walk per line.
-[[gnu::hot]] void printer_channel_line(char mark) {
+ZELTRO_HOT void printer_channel_line(char mark) {
     if (io_status() != 0) return;
     Channel& c = g_channel;
     if (!c.device_ready || c.tail_size != 0) {
@@ -348,7 +350,7 @@ std::uint16_t printer_channel_close() {
 void printer_channel_flush_from_signal() {
     PrinterKind* kind = g_signal_kind;
     if (kind == nullptr) return;
-    const std::size_t count = std::min(static_cast<std::size_t>(g_buffer.count), PrinterBuffer::kSize);
+    const std::size_t count = (std::min)(static_cast<std::size_t>(g_buffer.count), PrinterBuffer::kSize);
     g_buffer.count = 0;
     kind->hand_over_from_signal(g_buffer.bytes, count);
 }

@@ -56,7 +56,7 @@ public:
     int ms_left() { return printer_ms_left(deadline()); }
 
 private:
-    static constexpr Deadline kNotFixed = std::numeric_limits<Deadline>::min();
+    static constexpr Deadline kNotFixed = (std::numeric_limits<Deadline>::min)();
     int limit_ms_;
     Deadline deadline_ = kNotFixed;
 };

@@ -10,6 +10,8 @@
 #include "common/printer_kind.h"
 #include "common/socket_shim.h"
 
+#include <platform/attributes.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -134,7 +136,7 @@ public:
 
     // A printer that closed its side or reset the connection takes nothing more on it. What
     // it sent (status bytes) is read and dropped on the way. One look when nothing came.
-    [[gnu::hot]] bool lost() override {
+    ZELTRO_HOT bool lost() override {
         if (socket_ == kNoSocket) return true;
         if (!reset_ && !peer_closed_ && socket_has_news(socket_)) read_what_arrived();
         return reset_ || peer_closed_;
@@ -147,7 +149,7 @@ public:
         if (acked) {
             // The count includes the connection's first sequence number (taken off as the
             // baseline) and, at the end, our close: never more than the bytes sent.
-            confirmed_ = std::min(*acked >= baseline_ ? *acked - baseline_ : 0, sent_);
+            confirmed_ = (std::min)(*acked >= baseline_ ? *acked - baseline_ : 0, sent_);
         }
         return confirmed_;
     }
@@ -189,12 +191,12 @@ public:
         for (;;) {
             if (!all && (counts_ ? confirmed().value_or(0) >= sent_ : peer_closed_)) {
                 all = true;
-                closed_by = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
+                closed_by = (std::min)(deadline, printer_now_ms() + kPrinterCloseWaitMs);
             }
             const Deadline until = all ? closed_by : deadline;
             if (reset_ || (all && peer_closed_) || printer_now_ms() >= until) break;
             // A printer that closed its side reads as always ready: then only the clock waits.
-            const int slice = counts_ ? std::min(printer_ms_left(until), kAckPollMs) : printer_ms_left(until);
+            const int slice = counts_ ? (std::min)(printer_ms_left(until), kAckPollMs) : printer_ms_left(until);
             socket_wait(socket_, peer_closed_ ? SocketWait::time_only : SocketWait::readable, slice);
             read_what_arrived();
         }

@@ -124,7 +124,7 @@ bool RECORD_READ(RecordHandle& handle, unsigned char (&record)[kRecordSize]) {
         std::memcpy(record, f.pending + (at - f.on_disk) * kRecordSize, kRecordSize);
     } else {
         if (at < f.cached_first || at >= f.cached_first + f.cached) {
-            const std::uint32_t n = std::min(kBlockRecords, f.on_disk - at);
+            const std::uint32_t n = (std::min)(kBlockRecords, f.on_disk - at);
             f.cached = 0;
             if (!record_io::read_at(f.file, f.cache, n * kRecordSize, offset_of(at))) return false;
             f.cached_first = at;

@@ -26,8 +26,8 @@ struct ScreenSize {
 // capped at kMaxScreenColumns, and as many of its rows as keep every cell index below
 // kMaxScreenCells. Every screen layer (and the tests' in-memory one) sizes its screen so.
 constexpr ScreenSize fit_screen(std::uint32_t window_columns, std::uint32_t window_rows) {
-    const std::uint32_t columns = std::min(window_columns, kMaxScreenColumns);
-    const std::uint32_t rows = std::min(window_rows, kMaxScreenCells / std::max<std::uint32_t>(columns, 1));
+    const std::uint32_t columns = (std::min)(window_columns, kMaxScreenColumns);
+    const std::uint32_t rows = (std::min)(window_rows, kMaxScreenCells / (std::max<std::uint32_t>)(columns, 1));
     return {static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows)};
 }
 

@@ -46,7 +46,7 @@ void append_addresses(const AddressInfo* found, std::vector<SocketAddress>& addr
         address.family = a->ai_family;
         address.type = a->ai_socktype;
         address.protocol = a->ai_protocol;
-        address.size = std::min<std::size_t>(a->ai_addrlen, address.bytes.size());
+        address.size = (std::min<std::size_t>)(a->ai_addrlen, address.bytes.size());
         std::memcpy(address.bytes.data(), a->ai_addr, address.size);
         addresses.push_back(address);
     }

@@ -1,6 +1,8 @@
 // Writing a whole buffer to a descriptor.
 #include "fd_write.h"
 
+#include <platform/attributes.h>
+
 #include "common/printer_kind.h"
 
 #include <algorithm>
@@ -37,7 +39,7 @@ std::size_t write_prefix(int fd, const char* data, std::size_t size) {
     return written;
 }
 
-[[gnu::hot]] std::size_t write_within(int fd, const char* data, std::size_t size, StallBound& bound) {
+ZELTRO_HOT std::size_t write_within(int fd, const char* data, std::size_t size, StallBound& bound) {
     std::size_t written = 0;
     bool ready_but_full = false;
     while (written < size) {

@@ -3,6 +3,7 @@
 // links and never lead the search into a directory.
 #include <platform/fs.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -78,12 +79,21 @@ bool describe(DirectoryEntry& entry, const struct stat& own, const struct stat* 
     return true;
 }
 
-// Reads the next entry of an open directory that matches; false at the end.
+// The next entry of an open directory; null at its end, and null with search.failed set
+// when reading it failed (readdir tells the two apart only by errno).
+const dirent* read_entry(DirectorySearch& search, DIR* dir) {
+    errno = 0;
+    const dirent* item = readdir(dir);
+    if (item == nullptr && errno != 0) search.failed = true;
+    return item;
+}
+
+// Reads the next entry of an open directory that matches; false at the end or on failure.
 bool next_from_stream(DirectorySearch& search, DirectoryEntry& entry) {
     DIR* dir = static_cast<DIR*>(search.stream);
     const std::string_view pattern(search.pattern, search.pattern_length);
     const int dir_fd = dirfd(dir);
-    while (const dirent* item = readdir(dir)) {
+    while (const dirent* item = read_entry(search, dir)) {
         std::string_view name(item->d_name);
         if (!fits_drive_form(name) || !matches(pattern, name)) continue;
         set_name(entry, name);
@@ -119,6 +129,7 @@ bool find_single(std::string_view pattern, std::string_view name, SearchKinds ki
 bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search, DirectoryEntry& entry) {
     FIND_END(search);
     search.kinds = kinds;
+    search.failed = false;
     const std::size_t split = directory_part_length(pattern);
     const std::string_view name = pattern.substr(split);
     if (name.empty() || name.size() > kLongestName) return false;

@@ -12,6 +12,8 @@
 #include "common/printer_front.h"
 #include "common/printer_kind.h"
 
+#include <platform/attributes.h>
+#include <platform/console.h>
 #include <platform/printer.h>
 
 #include <array>
@@ -85,6 +87,6 @@ std::uint16_t printer_close() {
 
 void printer_flush_from_signal() { printer_channel_flush_from_signal(); }
 
-[[gnu::hot]] void PRINTER_LINE(char c) { printer_channel_line(c); } // hot: see printer_channel_line
+ZELTRO_HOT void PRINTER_LINE(char c) { printer_channel_line(c); } // hot: see printer_channel_line
 
 } // namespace platform

@@ -1,5 +1,7 @@
 // Printers reached through a path: character devices, FIFOs, sockets and terminals take a
 // line at a time; anything else is a file whose lines the channel buffers.
+#include <platform/attributes.h>
+
 #include "fd_write.h"
 #include "printer.h"
 
@@ -52,7 +54,7 @@ public:
     // A file takes what it can at once; a device is written without blocking and waited
     // for until the deadline, so that a stuck printer refuses the line instead of holding
     // the command for ever.
-    [[gnu::hot]] std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
+    ZELTRO_HOT std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         // The common case, a device that takes the line at once, is one write() and no more.
         const ssize_t first = buffered_ ? 0 : ::write(fd_, bytes, size);
         if (first == static_cast<ssize_t>(size)) return size;
@@ -77,8 +79,8 @@ public:
 private:
     // A file's hand-over, or what a device did not take at the first write (`first`, its
     // result).
-    [[gnu::cold]] [[gnu::noinline]] std::size_t send_rest(const char* bytes, std::size_t size, ssize_t first,
-                                                          StallBound& bound) {
+    ZELTRO_COLD ZELTRO_NOINLINE std::size_t send_rest(const char* bytes, std::size_t size, ssize_t first,
+                                                      StallBound& bound) {
         std::size_t taken = 0;
         if (buffered_) {
             taken = write_prefix(fd_, bytes, size);

@@ -61,12 +61,14 @@ bool describe(const WIN32_FIND_DATAW& found, SearchKinds kinds, DirectoryEntry& 
     return true;
 }
 
-// The next entry the search finds that is of the kinds asked for; false at the end.
+// The next entry the search finds that is of the kinds asked for; false at the end, and
+// false with search.failed set when reading the directory failed.
 bool next_wanted(DirectorySearch& search, DirectoryEntry& entry) {
     WIN32_FIND_DATAW found{};
     while (FindNextFileW(handle_of(search), &found) != 0) {
         if (describe(found, search.kinds, entry)) return true;
     }
+    if (GetLastError() != ERROR_NO_MORE_FILES) search.failed = true;
     return false;
 }
 
@@ -85,6 +87,7 @@ bool widen(const std::string& native, std::wstring& wide) {
 bool FIND_FIRST(std::string_view pattern, SearchKinds kinds, DirectorySearch& search, DirectoryEntry& entry) {
     FIND_END(search);
     search.kinds = kinds;
+    search.failed = false;
     std::string native;
     if (!NATIVE_PATH(pattern, native) || native.empty()) return false;
     std::wstring wide;

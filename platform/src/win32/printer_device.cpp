@@ -99,7 +99,7 @@ public:
     std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         std::size_t taken = 0;
         while (taken < size) {
-            const DWORD moved = write_once(bytes + taken, std::min<std::size_t>(size - taken, kMostPerWrite), bound);
+            const DWORD moved = write_once(bytes + taken, (std::min<std::size_t>)(size - taken, kMostPerWrite), bound);
             if (moved == 0) break;
             taken += moved;
         }

@@ -134,8 +134,8 @@ void OPEN_SCREEN() {
         info.srWindow = SMALL_RECT{0, 0, static_cast<SHORT>(CONSOLE_COLUMNS() - 1),
                                    static_cast<SHORT>(CONSOLE_ROWS() - 1)}; // off-screen only
     }
-    const std::uint32_t window_columns = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
-    const std::uint32_t window_rows = std::max(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
+    const std::uint32_t window_columns = (std::max)(info.srWindow.Right - info.srWindow.Left + 1, 1);
+    const std::uint32_t window_rows = (std::max)(info.srWindow.Bottom - info.srWindow.Top + 1, 1);
     const ScreenSize size = fit_screen(window_columns, window_rows);
     const std::uint32_t columns = size.columns;
     const std::uint32_t rows = size.rows;

@@ -136,7 +136,7 @@ int socket_connect(SocketId socket, const SocketAddress& address, Deadline deadl
 }
 
 long socket_send(SocketId socket, const char* bytes, std::size_t size, int& error) {
-    const int n = ::send(handle_of(socket), bytes, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), 0);
+    const int n = ::send(handle_of(socket), bytes, static_cast<int>((std::min<std::size_t>)(size, INT_MAX)), 0);
     if (n == SOCKET_ERROR) {
         error = WSAGetLastError();
         return -1;
@@ -145,7 +145,7 @@ long socket_send(SocketId socket, const char* bytes, std::size_t size, int& erro
 }
 
 long socket_receive(SocketId socket, char* bytes, std::size_t size, int& error) {
-    const int n = recv(handle_of(socket), bytes, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), 0);
+    const int n = recv(handle_of(socket), bytes, static_cast<int>((std::min<std::size_t>)(size, INT_MAX)), 0);
     if (n == SOCKET_ERROR) {
         error = WSAGetLastError();
         return -1;
@@ -186,8 +186,8 @@ std::optional<std::uint64_t> socket_acknowledged(SocketId socket) {
         returned < sizeof info) {
         return std::nullopt;
     }
-    const std::uint64_t sent = info.BytesOut - std::min<std::uint64_t>(info.BytesOut, info.BytesRetrans);
-    return sent - std::min<std::uint64_t>(sent, info.BytesInFlight);
+    const std::uint64_t sent = info.BytesOut - (std::min<std::uint64_t>)(info.BytesOut, info.BytesRetrans);
+    return sent - (std::min<std::uint64_t>)(sent, info.BytesInFlight);
 }
 
 std::optional<bool> socket_closed_before_reset(SocketId /*socket*/, std::uint64_t /*bytes_read*/) {
