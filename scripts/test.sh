@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # check: the static checks (clang-tidy, cppcheck), a short fixed run of every fuzz target,
 # every unit, end-to-end and install test through CTest; then the release builds with
-# warnings as errors and their Debian packages checked by lintian (scripts/package.sh);
+# warnings as errors, their Debian packages checked by lintian, their RPM packages by rpmlint
+# and the source release built without git (scripts/package.sh);
 # last, the aarch64 cross build with its tests under qemu (scripts/test_aarch64.sh) and the
 # Windows stage (scripts/test_windows.sh: the Windows cross build and its tests under Wine).
 # Installs the Debian packages it needs when run as root.
