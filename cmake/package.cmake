@@ -87,6 +87,7 @@ elseif(zeltro_maintainer STREQUAL "")
 pass -DZELTRO_MAINTAINER=\"Name <address>\", and configure again (cmake -B ${PROJECT_BINARY_DIR})")
 endif()
 
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 if(nuvel32_type STREQUAL "SHARED_LIBRARY")
   # The RPM set's own install components: the same files, the libraries in its folder.
@@ -125,7 +126,7 @@ if(package_refusal STREQUAL "")
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${package}
             COMPONENT ${component} EXCLUDE_FROM_ALL)
     string(TOUPPER ${component} component_upper)
-    set(CPACK_RPM_${component_upper}_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/${package}/LICENSE")
+    set(CPACK_RPM_${component_upper}_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/licenses/${package}/LICENSE")
     set(CPACK_RPM_${component_upper}_PACKAGE_NAME ${package})
   endforeach()
 endif()
@@ -133,7 +134,7 @@ endif()
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "ZELTRO developers")
-# Each package's summary is the first line of its own description below.
+# Each package has a summary of its own, below.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGE_CONTACT "${zeltro_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${zeltro_maintainer}")
@@ -262,7 +263,7 @@ if(nuvel32_type STREQUAL "SHARED_LIBRARY")
   # execute bits, as Debian wants them).
   get_filename_component(nuvel32_library_name ${nuvel32_library_file} NAME)
   string(APPEND CPACK_RPM_RPM_LIBRARY_USER_FILELIST
-         ";%attr(0755,root,root) /usr/${ZELTRO_RPM_LIBDIR}/${nuvel32_library_name}")
+         ";%attr(0755,root,root) ${CPACK_PACKAGING_INSTALL_PREFIX}/${ZELTRO_RPM_LIBDIR}/${nuvel32_library_name}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package_library.cmake.in ${PROJECT_BINARY_DIR}/package_library.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_library.cmake)

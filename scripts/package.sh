@@ -100,11 +100,15 @@ static_consumer "$root/usr" "$scratch/static-consumer"
 # Without a maintainer cpack stops and says how to give one; no package is made.
 env -u DEBEMAIL -u DEBFULLNAME cmake -S . -B "$scratch/no-maintainer" -G Ninja -DBUILD_SHARED_LIBS=ON \
     -DZELTRO_BUILD_TESTS=OFF -DZELTRO_BUILD_EXAMPLES=OFF >/dev/null
-if (cd "$scratch/no-maintainer" && cpack -G DEB >"$scratch/no-maintainer.log" 2>&1); then
-    echo "cpack made packages without a maintainer"; exit 1
+for generator in DEB RPM; do
+    if (cd "$scratch/no-maintainer" && cpack -G $generator >"$scratch/no-maintainer.log" 2>&1); then
+        echo "cpack -G $generator made packages without a maintainer"; exit 1
+    fi
+    grep -q 'DEBEMAIL' "$scratch/no-maintainer.log" || { cat "$scratch/no-maintainer.log"; exit 1; }
+done
+if [ -n "$(find "$scratch/no-maintainer" -maxdepth 1 \( -name '*.deb' -o -name '*.rpm' \))" ]; then
+    echo "cpack left a package without a maintainer"; exit 1
 fi
-grep -q 'DEBEMAIL' "$scratch/no-maintainer.log" || { cat "$scratch/no-maintainer.log"; exit 1; }
-if ls "$scratch"/no-maintainer/*.deb >/dev/null 2>&1; then echo "cpack left a package without a maintainer"; exit 1; fi
 
 echo "== $preset: RPM packages"
 rm -f "$build"/*.rpm
