@@ -149,9 +149,14 @@ fi
 rpm -qpl "$(rpm_of libnuvel32-devel)" | grep -qx "$libdir/libnuvel32.so" || { echo "libnuvel32-devel has no $libdir/libnuvel32.so"; exit 1; }
 rpm -qpl "$(rpm_of libnuvel32-static)" | grep -qx "$libdir/libnuvel32.a" || { echo "libnuvel32-static has no $libdir/libnuvel32.a"; exit 1; }
 
-# Installed into a root with its own database: rpm refuses two packages that hold one file.
-# The system's own libraries are not in that database (--nodeps), so what the set needs of
-# itself is checked against what it provides there.
+# No two packages hold the same file (folders may be shared), as in the Debian set.
+shared_files=$(for package_file in "$build"/*.rpm; do
+    rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$package_file" | awk '$1 !~ /^d/ {print $2}'; done | sort | uniq -d)
+[ -z "$shared_files" ] || { echo "files in more than one RPM package: $shared_files"; exit 1; }
+
+# Installed into a root with its own database. The system's own libraries are not in that
+# database (--nodeps), so what the set needs of itself is checked against what it provides
+# there.
 rpm_root=$scratch/rpm-root
 rpm --root "$rpm_root" --initdb
 # (Debian's rpm says on every install that alien is the way to install RPM packages on Debian.)
