@@ -158,12 +158,15 @@ shared_files=$(for package_file in "$build"/*.rpm; do
 # database (--nodeps), so what the set needs of itself is checked against what it provides
 # there.
 rpm_root=$scratch/rpm-root
-rpm --root "$rpm_root" --initdb
+in_root() { rpm --root "$rpm_root" --dbpath /var/lib/rpm "$@"; }
+in_root --initdb
 # (Debian's rpm says on every install that alien is the way to install RPM packages on Debian.)
-rpm --root "$rpm_root" -i --nodeps --noscripts "$build"/*.rpm 2>"$scratch/rpm-install.log" ||
+in_root -i --nodeps --noscripts "$build"/*.rpm 2>"$scratch/rpm-install.log" ||
     { cat "$scratch/rpm-install.log"; exit 1; }
-for requirement in $(rpm --root "$rpm_root" -qa --requires | grep -i nuvel32 | sed 's/ .*//' | sort -u); do
-    rpm --root "$rpm_root" -q --whatprovides "$requirement" >/dev/null ||
+requirements=$(in_root -qa --requires | grep -i nuvel32 | sed 's/ .*//' | sort -u)
+[ -n "$requirements" ] || { echo "the RPM packages need nothing of one another"; exit 1; }
+for requirement in $requirements; do
+    in_root -q --whatprovides "$requirement" >/dev/null ||
         { echo "nothing in the set provides $requirement"; exit 1; }
 done
 test -f "$rpm_root/usr/share/man/man1/zeltro.1.gz" || { echo "the RPM set has no man page"; exit 1; }
@@ -173,7 +176,7 @@ tests/install/consumers.sh "$rpm_root/usr" "$cxx"
 rpm_cmake_prefix="$rpm_root/usr;$rpm_root$libdir/cmake"
 static_consumer "$rpm_cmake_prefix" "$scratch/rpm-static-consumer"
 # Without libnuvel32-static the CMake package still gives nuvel32::nuvel32.
-rpm --root "$rpm_root" -e --nodeps --noscripts libnuvel32-static 2>"$scratch/rpm-erase.log" ||
+in_root -e --nodeps --noscripts libnuvel32-static 2>"$scratch/rpm-erase.log" ||
     { cat "$scratch/rpm-erase.log"; exit 1; }
 ! test -e "$rpm_root$libdir/libnuvel32.a" || { echo "removing libnuvel32-static left libnuvel32.a"; exit 1; }
 cmake -S tests/install/consumer -B "$scratch/rpm-devel-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
