@@ -11,7 +11,6 @@ include(CMakePackageConfigHelpers)
 # do: the same objects archived as libnuvel32.a, for the CMake package's
 # nuvel32::nuvel32_static and for pkg-config --static.
 get_target_property(nuvel32_type nuvel32 TYPE)
-set(nuvel32_installed nuvel32)
 if(nuvel32_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
   add_library(nuvel32_archive STATIC $<TARGET_OBJECTS:nuvel32_objs>
     $<TARGET_OBJECTS:nuvel32_platform_portable> $<TARGET_OBJECTS:nuvel32_platform_os>)
@@ -19,31 +18,52 @@ if(nuvel32_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
   target_link_libraries(nuvel32_archive PUBLIC $<BUILD_INTERFACE:nuvel32_api> PRIVATE ${platform_system_libs})
   target_include_directories(nuvel32_archive INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(nuvel32_archive INTERFACE cxx_std_20)
-  list(APPEND nuvel32_installed nuvel32_archive)
 endif()
 
-install(TARGETS ${nuvel32_installed}
-        EXPORT nuvel32Targets
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(DIRECTORY nuvel32/include/nuvel32
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# nuvel32_install_library(LIBDIR COMPONENT_PREFIX STATIC_COMPONENT [EXCLUDE_FROM_ALL])
+# The library's install rules for one library folder: the shared (or, in a static-only build,
+# the static) library in <prefix>library and <prefix>development, the static library of a
+# shared build in STATIC_COMPONENT, with its CMake targets in a file of their own
+# (nuvel32StaticTargets.cmake, which nuvel32Config.cmake reads when it is there), so that a
+# package set may hold it apart. The plain install and the Debian packages take the rules
+# for CMAKE_INSTALL_LIBDIR; the RPM packages add a second set, for their own library folder,
+# that only a component install (cpack) installs.
+function(nuvel32_install_library libdir prefix static_component)
+  set(exclude ${ARGN})
+  set(development ${prefix}development)
+  set(export_name nuvel32${prefix}Targets)
+  install(TARGETS nuvel32 EXPORT ${export_name}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${prefix}library ${exclude}
+          LIBRARY DESTINATION ${libdir} COMPONENT ${prefix}library NAMELINK_COMPONENT ${development} ${exclude}
+          ARCHIVE DESTINATION ${libdir} COMPONENT ${development} ${exclude})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/nuvel32/include/nuvel32
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ${development} ${exclude})
 
-set(nuvel32_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/nuvel32)
-install(EXPORT nuvel32Targets NAMESPACE nuvel32:: DESTINATION ${nuvel32_cmake_dir} COMPONENT development)
-configure_package_config_file(cmake/nuvel32Config.cmake.in
-  ${PROJECT_BINARY_DIR}/nuvel32Config.cmake INSTALL_DESTINATION ${nuvel32_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/nuvel32ConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/nuvel32Config.cmake
-              ${PROJECT_BINARY_DIR}/nuvel32ConfigVersion.cmake
-        DESTINATION ${nuvel32_cmake_dir} COMPONENT development)
+  set(cmake_dir ${libdir}/cmake/nuvel32)
+  set(out ${PROJECT_BINARY_DIR}/install/${prefix}library)
+  install(EXPORT ${export_name} NAMESPACE nuvel32:: FILE nuvel32Targets.cmake
+          DESTINATION ${cmake_dir} COMPONENT ${development} ${exclude})
+  if(TARGET nuvel32_archive)
+    install(TARGETS nuvel32_archive EXPORT nuvel32${prefix}StaticTargets
+            ARCHIVE DESTINATION ${libdir} COMPONENT ${static_component} ${exclude})
+    install(EXPORT nuvel32${prefix}StaticTargets NAMESPACE nuvel32:: FILE nuvel32StaticTargets.cmake
+            DESTINATION ${cmake_dir} COMPONENT ${static_component} ${exclude})
+  endif()
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/nuvel32Config.cmake.in
+    ${out}/nuvel32Config.cmake INSTALL_DESTINATION ${cmake_dir})
+  write_basic_package_version_file(${out}/nuvel32ConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+  install(FILES ${out}/nuvel32Config.cmake ${out}/nuvel32ConfigVersion.cmake
+          DESTINATION ${cmake_dir} COMPONENT ${development} ${exclude})
 
-# The pkg-config file finds its prefix from its own place, so the installed tree can move.
-# It carries no language level: the headers need C++20, which the user's compiler is told.
-file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-# What the library links (libdl where the C library lacks dlopen, Winsock on Windows) is for
+  # The pkg-config file finds its prefix from its own place, so the installed tree can move.
+  file(RELATIVE_PATH pc_to_prefix /prefix/${libdir}/pkgconfig /prefix)
+  set(pc_libdir ${libdir})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/nuvel32.pc.in ${out}/nuvel32.pc @ONLY)
+  install(FILES ${out}/nuvel32.pc DESTINATION ${libdir}/pkgconfig COMPONENT ${development} ${exclude})
+endfunction()
+
+# The pkg-config file carries no language level: the headers need C++20, which the user's
+# compiler is told. What the library links (libdl where the C library lacks dlopen, Winsock on Windows) is for
 # its users' link line too when it is static, and only for static linking against it when it
 # is shared.
 set(pc_cflags "")
@@ -61,15 +81,12 @@ else()
   string(PREPEND pc_link_libs " ")
   set(pc_libs "${pc_link_libs}")
 endif()
-configure_file(cmake/nuvel32.pc.in ${PROJECT_BINARY_DIR}/nuvel32.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/nuvel32.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+nuvel32_install_library(${CMAKE_INSTALL_LIBDIR} "" development)
 
 if(TARGET zeltro AND WIN32)
   # A Windows program's folder holds it beside its documents (windows_release.cmake).
   install(TARGETS zeltro RUNTIME DESTINATION . COMPONENT command)
 elseif(TARGET zeltro)
-  install(TARGETS zeltro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
   # The man page goes in compressed, as man pages are on Debian and its derivatives.
   find_program(ZELTRO_GZIP gzip REQUIRED)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zeltro.1.gz
@@ -78,5 +95,16 @@ elseif(TARGET zeltro)
     DEPENDS ${PROJECT_SOURCE_DIR}/docs/zeltro.1
     COMMENT "Compressing the man page" VERBATIM)
   add_custom_target(zeltro_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zeltro.1.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/zeltro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT command)
+endif()
+
+# zeltro_install_command(COMPONENT [EXCLUDE_FROM_ALL]): the command and its man page, on
+# systems other than Windows (the RPM packages add a component of their own, as for the
+# library).
+function(zeltro_install_command component)
+  install(TARGETS zeltro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component} ${ARGN})
+  install(FILES ${PROJECT_BINARY_DIR}/zeltro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT ${component} ${ARGN})
+endfunction()
+if(TARGET zeltro AND NOT WIN32)
+  zeltro_install_command(command)
 endif()

@@ -15,10 +15,14 @@ expected='[12][/C65][/I] root'
 libdir=$(dirname "$(ls -d "$prefix"/lib*/pkgconfig "$prefix"/lib/*/pkgconfig 2>/dev/null | head -n 1)")
 [ -d "$libdir" ] || { echo "no pkgconfig folder under $prefix"; exit 1; }
 export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# Debian's CMake does not look in PREFIX/lib64, where an RPM system's CMake finds the
+# package: for such a prefix the library folder's cmake folder is searched too.
+cmake_prefix=$prefix
+[ "$(basename "$libdir")" != lib64 ] || cmake_prefix="$prefix;$libdir/cmake"
 
 # Through the CMake package.
 cmake -S "$here/consumer" -B "$scratch/cmake-build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_PREFIX_PATH="$cmake_prefix" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$scratch/cmake-build" >/dev/null
 got=$("$scratch/cmake-build/consumer")
@@ -34,7 +38,7 @@ got=$("$scratch/pc-consumer")
 
 # The examples, as a project of their own that finds the installed package.
 cmake -S "$here/../../examples" -B "$scratch/examples" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_PREFIX_PATH="$cmake_prefix" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$scratch/examples" >/dev/null
 bin=$scratch/examples

@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
-# readme_install.sh SOURCE_DIR
+# readme_install.sh SOURCE_DIR | RELEASE.tar.gz
 # What a new user does first, in a fresh copy of the sources (the files git tracks, no build
-# folder): scripts/run.sh 3/C42, then the README's install line exactly as written, with
-# PREFIX a scratch folder. (Nothing about CUPS is needed to build: libcups is loaded when a
-# cups: queue is opened, so no build leaves that form out.)
+# folder) or in the source release unpacked into a fresh folder: scripts/run.sh 3/C42, then
+# the README's install line exactly as written, with PREFIX a scratch folder. The release is
+# built with no git at hand (a git that fails stands first on PATH). (Nothing about CUPS is
+# needed to build: libcups is loaded when a cups: queue is opened, so no build leaves that
+# form out.)
 set -euo pipefail
-source_dir=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-clone=$scratch/clone
-mkdir -p "$clone"
-if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -C "$clone" -xf -
+if [[ $1 == *.tar.gz ]]; then
+    mkdir -p "$scratch/release"
+    tar -C "$scratch/release" -xzf "$1"
+    top=$(ls -A "$scratch/release")
+    [ "$top" = "$(basename "$1" .tar.gz)" ] || { echo "$1 does not hold one folder $(basename "$1" .tar.gz): $top"; exit 1; }
+    clone=$scratch/release/$top
+    for unwanted in .git build; do
+        ! test -e "$clone/$unwanted" || { echo "the release holds $unwanted"; exit 1; }
+    done
+    mkdir -p "$scratch/no-git"
+    printf '#!/bin/sh\necho "git is not there for a release build" >&2\nexit 127\n' >"$scratch/no-git/git"
+    chmod +x "$scratch/no-git/git"
+    export PATH="$scratch/no-git:$PATH" GIT_CEILING_DIRECTORIES=$scratch
 else
-    (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -C "$clone" -xf -
+    source_dir=$(cd "$1" && pwd)
+    clone=$scratch/clone
+    mkdir -p "$clone"
+    if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -C "$clone" -xf -
+    else
+        (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -C "$clone" -xf -
+    fi
 fi
 cd "$clone"
 
@@ -34,4 +51,4 @@ done
 [ -n "$(find "$prefix" -name libnuvel32.a)" ] ||
     { echo "the README's install line did not install libnuvel32.a"; exit 1; }
 
-echo "run.sh, then the README's install line, work from a fresh copy"
+echo "run.sh, then the README's install line, work from $([[ $1 == *.tar.gz ]] && echo "the release $(basename "$1")" || echo "a fresh copy")"
