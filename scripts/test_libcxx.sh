@@ -10,11 +10,11 @@ source scripts/deps.sh
 zeltro_install_deps clang-14 libc++-14-dev libc++abi-14-dev googletest
 
 jobs=${ZELTRO_JOBS:-$(nproc)}
-programs=(strings_tests numbers/numbers_tests keyboard_tests paths_tests headers/headers_tests library_headless_tests)
+programs=(strings_tests numbers/numbers_tests keyboard_tests paths_tests screen_tests headers/headers_tests library_headless_tests)
 
 cmake --preset libcxx >/dev/null
 cmake --build --preset libcxx --parallel "$jobs" --target zeltro_headers_standalone \
-  zeltro_strings_tests zeltro_numbers_tests zeltro_keyboard_tests zeltro_paths_tests \
+  zeltro_strings_tests zeltro_numbers_tests zeltro_keyboard_tests zeltro_paths_tests zeltro_screen_tests \
   zeltro_headers_tests zeltro_library_headless_tests
 
 # Each case in a process of its own, as CTest runs them (some platform state, such as
