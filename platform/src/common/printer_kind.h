@@ -157,6 +157,8 @@ struct PrinterOpening {
 PrinterOpening open_device_printer(const std::string& path, bool create, Deadline deadline);
 // A raw network printer (socket://HOST[:PORT]).
 PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline);
+// An LPD print server's queue (lpd://HOST[:PORT]/QUEUE), written once in common/printer_lpd.cpp.
+PrinterOpening open_lpd_printer(const PrinterAddress& address, Deadline deadline);
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
 
