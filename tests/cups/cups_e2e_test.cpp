@@ -66,6 +66,10 @@ protected:
     std::string standard_output() const { return support::read_file(dir_.path("stdout")); }
     std::string standard_error() const { return support::read_file(dir_.path("stderr")); }
 
+    // Counted runs with the printer setting given, the mark 0 and past the buffer among them:
+    // each is one job with exactly its lines.
+    void expect_one_job_per_counted_run(const std::string& setting, support::LoopbackListener& printer);
+
     support::TempDir dir_{"cups_e2e"};
 };
 
@@ -492,6 +496,23 @@ TEST_F(CupsE2E, WithoutLibcupsTheFormSaysItIsNotAvailable) {
     EXPECT_NE(standard_error().find("install libcups2"), std::string::npos) << standard_error();
 }
 
+void CupsE2E::expect_one_job_per_counted_run(const std::string& setting, support::LoopbackListener& printer) {
+    const JobCase cases[] = {
+        {"counted", {"5/C65"}, repeat("A\r\n", 5)},
+        {"counted, mark 0, past the buffer", {"300/C0"}, repeat(std::string("\0\r\n", 3), 300)},
+    };
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::Terminal term(25, 80);
+        start(term, c.args, {setting});
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 0) << standard_error();
+        ASSERT_TRUE(printer.accept(std::chrono::milliseconds(20000))) << "the scheduler sent no job";
+        EXPECT_EQ(printer.read(), c.printed);
+        EXPECT_FALSE(printer.accept(std::chrono::milliseconds(1000))) << "a second job";
+    }
+}
+
 // ---- LPD: cups-lpd in front of the scheduler --------------------------------------------
 
 // cups-lpd, the scheduler's LPD front, run for each connection on a loopback port as inetd
@@ -556,18 +577,7 @@ TEST_F(CupsE2E, LpdJobsThroughCupsLpd) {
     TestQueue queue;
     ASSERT_TRUE(queue.ok());
     support::LoopbackListener& printer = queue.printer;
-    const JobCase cases[] = {
-        {"counted", {"5/C65"}, repeat("A\r\n", 5)},
-        {"counted, mark 0, past the buffer", {"300/C0"}, repeat(std::string("\0\r\n", 3), 300)},
-    };
-    for (const JobCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Terminal term(25, 80);
-        start(term, c.args, {lpd.address(queue.name)});
-        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
-        EXPECT_EQ(term.exit_code(), 0) << standard_error();
-        EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1000), std::chrono::milliseconds(20000)), c.printed);
-    }
+    expect_one_job_per_counted_run(lpd.address(queue.name), printer);
 
     support::Terminal term(25, 80);
     start(term, {"/I/C42"}, {lpd.address(queue.name)});
@@ -624,6 +634,57 @@ TEST_F(CupsE2E, LpdJobsCupsCannotTakeGiveThePrompt) {
         EXPECT_EQ(term.exit_code(), 0);
         EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500), std::chrono::milliseconds(20000)),
                   repeat(kLine, 2)); // counted 3: the first line and the two of the job after Retry
+    }
+}
+
+// ---- IPP: the scheduler's own IPP endpoint ----------------------------------------------
+
+// The queue as an IPP printer at the scheduler's loopback port.
+std::string ipp_address(const std::string& queue) {
+    return "ZELTRO_PRN=ipp://127.0.0.1:" + std::to_string(CUPS_TEST_PORT) + "/printers/" + queue;
+}
+
+// A counted run is one job with exactly its lines; in interactive use each line is a job.
+TEST_F(CupsE2E, IppJobsToTheSchedulersEndpoint) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    expect_one_job_per_counted_run(ipp_address(queue.name), printer);
+    support::Terminal term(25, 80);
+    start(term, {"/I/C42"}, {ipp_address(queue.name)});
+    expect_a_job_per_enter(term, printer);
+}
+
+// A queue that rejects jobs, one that does not exist and a port where nothing answers: the
+// report and 217 at start-up, with the reason on standard error.
+TEST_F(CupsE2E, IppPrintersThatCannotTakeAJob) {
+    support::LoopbackListener printer;
+    ASSERT_TRUE(printer.ok());
+    const std::string rejecting = add_queue(printer);
+    ASSERT_FALSE(rejecting.empty());
+    ASSERT_EQ(std::system(("cupsreject " + rejecting).c_str()), 0);
+    std::string nothing_there;
+    {
+        support::LoopbackListener gone;
+        nothing_there = "ZELTRO_PRN=ipp://127.0.0.1:" + std::to_string(gone.port()) + "/ipp/print";
+    }
+    struct Case {
+        std::string printer, message, reason;
+    };
+    const Case cases[] = {
+        {ipp_address(rejecting), "Unknown Run-Time error : 152", "not accepting jobs"},
+        {ipp_address("no_such_queue"), "File not found", "check the queue's name"},
+        {nothing_there, "Unknown Run-Time error : 152", "cannot reach the printer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        support::Terminal term(25, 80);
+        start(term, {"3"}, {c.printer});
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 217);
+        EXPECT_EQ(standard_output(), report(c.message));
+        EXPECT_EQ(standard_error().rfind("zeltro: cannot open the printer ipp://", 0), 0U) << standard_error();
+        EXPECT_NE(standard_error().find(c.reason), std::string::npos) << standard_error();
     }
 }
 

@@ -241,6 +241,21 @@ TEST_F(WinePrinters, AnLpdServerGetsOneJobPerRunAndRetrySendsALostJobOnce) {
     EXPECT_EQ(refusing.printed(), repeat("B\r\n", 2));
 }
 
+// The spooler speaks IPP on Windows: ipp:// says how to reach the printer through it.
+TEST_F(WinePrinters, AnIppPrinterIsReachedThroughTheSpooler) {
+    for (const std::string printer : {"ipp://127.0.0.1/ipp/print", "ipps://printer.lan:443/ipp/print"}) {
+        support::Terminal term(25, 80);
+        ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=" + printer}, true)) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 217);
+        EXPECT_EQ(standard_output(), report("Invalid filename"));
+        EXPECT_NE(standard_error().find("cannot open the printer " + printer + " (from ZELTRO_PRN): "),
+                  std::string::npos)
+            << standard_error();
+        EXPECT_NE(standard_error().find("add the printer in Windows' settings and use printer:NAME"), std::string::npos)
+            << standard_error();
+    }
+}
+
 // ---- devices, files and named pipes ----
 
 // COM1 and LPT2 as the prefix links them: to a file, and to a FIFO with a reader.

@@ -11,6 +11,11 @@ namespace {
 constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kLpdScheme = "lpd://";
 constexpr std::string_view kLpdDefaultPort = "515";
+constexpr std::string_view kIppScheme = "ipp://";
+constexpr std::string_view kIppsScheme = "ipps://";
+constexpr std::string_view kIppDefaultPort = "631";
+constexpr std::string_view kPathForbidden = "\\?#'\"";
+constexpr std::size_t kLongestPath = 255;
 constexpr std::string_view kCupsScheme = "cups:";
 constexpr std::string_view kPrinterScheme = "printer:";
 constexpr std::string_view kQueueForbidden = "/\\?#'\"";
@@ -100,11 +105,28 @@ PrinterAddress parse_lpd(std::string_view rest) {
     return address;
 }
 
+// HOST[:PORT]/PATH of an IPP printer.
+PrinterAddress parse_ipp(std::string_view rest, PrinterForm form) {
+    const std::size_t slash = rest.find('/', rest.empty() || rest.front() != '[' ? 0 : rest.find(']'));
+    if (slash == std::string_view::npos) return malformed();
+    PrinterAddress address = parse_socket(rest.substr(0, slash), kIppDefaultPort);
+    const std::string_view path = rest.substr(slash);
+    if (address.form == PrinterForm::malformed || path.size() < 2 || path.size() > kLongestPath ||
+        !all_printable_except(path, kPathForbidden)) {
+        return malformed();
+    }
+    address.form = form;
+    address.path = std::string(path);
+    return address;
+}
+
 } // namespace
 
 PrinterAddress parse_printer_address(std::string_view text) {
     if (starts_with_any_case(text, kSocketScheme)) return parse_socket(text.substr(kSocketScheme.size()));
     if (starts_with_any_case(text, kLpdScheme)) return parse_lpd(text.substr(kLpdScheme.size()));
+    if (starts_with_any_case(text, kIppScheme)) return parse_ipp(text.substr(kIppScheme.size()), PrinterForm::ipp);
+    if (starts_with_any_case(text, kIppsScheme)) return parse_ipp(text.substr(kIppsScheme.size()), PrinterForm::ipps);
     if (starts_with_any_case(text, kCupsScheme))
         return parse_queue(text.substr(kCupsScheme.size()), kQueueForbidden, false);
     if (starts_with_any_case(text, kPrinterScheme)) {

@@ -13,6 +13,8 @@ enum class PrinterForm {
     socket,    // raw TCP printer; `name` is the host (IPv6 without brackets), `port` the port
     queue,     // the system's print queue; `name` is the queue
     lpd,       // an LPD print server; `name` and `port` as for socket, `path` the server's queue
+    ipp,       // an IPP printer; `name` and `port` as for socket, `path` the printer's path from "/"
+    ipps,      // the same over TLS
     malformed, // begins as one of the forms above but does not follow it
 };
 
@@ -34,6 +36,9 @@ inline constexpr std::string_view kRawPrinterPort = "9100";
 // "lpd://" (any case) followed by the host and optional ":PORT" (515 when none) as for
 // socket://, then "/" and the server's queue name (printable characters other than blank
 // / \ ? # ' ").
+// "ipp://" or "ipps://" (any case) followed by the host and optional ":PORT" (631 when none)
+// as for socket://, then the printer's path from its "/" (printable characters other than
+// blank \ ? # ' ").
 // Any other text is a path.
 PrinterAddress parse_printer_address(std::string_view text);
 

@@ -243,7 +243,7 @@ struct HintRow {
     std::string_view text;
 };
 
-constexpr std::array<HintRow, 14> kHints = {{
+constexpr std::array<HintRow, 15> kHints = {{
     {PrinterHint::connect_printer, "connect a printer"},
     {PrinterHint::switch_on, "switch the printer on and check its cable"},
     {PrinterHint::start_reader, "start the program that reads it"},
@@ -257,6 +257,7 @@ constexpr std::array<HintRow, 14> kHints = {{
     {PrinterHint::check_queue, "check the queue's name (lpstat -p lists the queues)"},
     {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
     {PrinterHint::install_libcups, "install libcups2 (sudo apt-get install libcups2)"},
+    {PrinterHint::use_spooler, "add the printer in Windows' settings and use printer:NAME"},
     {PrinterHint::check_printer, "check the printer"},
 }};
 

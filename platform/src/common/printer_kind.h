@@ -139,6 +139,7 @@ enum class PrinterHint {
     check_queue,       // a queue that does not exist
     enable_queue,      // a queue that does not accept jobs
     install_libcups,   // a system without libcups, which queues are reached through
+    use_spooler,       // an IPP printer on Windows, which the spooler reaches
     check_printer,     // anything else
 };
 
@@ -159,6 +160,9 @@ PrinterOpening open_device_printer(const std::string& path, bool create, Deadlin
 PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline);
 // An LPD print server's queue (lpd://HOST[:PORT]/QUEUE), written once in common/printer_lpd.cpp.
 PrinterOpening open_lpd_printer(const PrinterAddress& address, Deadline deadline);
+// An IPP printer (ipp://HOST[:PORT]/PATH, ipps://...), beside the queues in each system's
+// printer_queue.cpp.
+PrinterOpening open_ipp_printer(const PrinterAddress& address, Deadline deadline);
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
 

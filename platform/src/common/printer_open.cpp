@@ -20,6 +20,9 @@ PrinterOpening open_named_printer(const std::string& name, Deadline deadline) {
         return open_socket_printer(address, deadline);
     case PrinterForm::lpd:
         return open_lpd_printer(address, deadline);
+    case PrinterForm::ipp:
+    case PrinterForm::ipps:
+        return open_ipp_printer(address, deadline);
     case PrinterForm::queue:
         return open_queue_printer(address, deadline);
     case PrinterForm::malformed: {

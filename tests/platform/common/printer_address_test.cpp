@@ -75,6 +75,16 @@ TEST(PrinterAddress, FormsAndNearMisses) {
         {"lpd://[::1/q", PrinterForm::malformed, "", ""},
         {"lpd://server/" + std::string(128, 'q'), PrinterForm::malformed, "", ""},
         {"./lpd://server/q", PrinterForm::path, "./lpd://server/q", ""},
+        {"ipp://printer.lan/ipp/print", PrinterForm::ipp, "printer.lan", "631", "/ipp/print"},
+        {"IPPS://[::1]:8631/printers/Office_2", PrinterForm::ipps, "::1", "8631", "/printers/Office_2"},
+        {"ipp://host/printers/a%20b", PrinterForm::ipp, "host", "631", "/printers/a%20b"},
+        {"ipp://host", PrinterForm::malformed, "", ""}, // the path is needed
+        {"ipp://host/", PrinterForm::malformed, "", ""},
+        {"ipp:///ipp", PrinterForm::malformed, "", ""},
+        {"ipp://host/ipp?x=1", PrinterForm::malformed, "", ""},
+        {"ipp://host/a b", PrinterForm::malformed, "", ""},
+        {"ipps://host:0/ipp", PrinterForm::malformed, "", ""},
+        {"ipp://host/" + std::string(255, 'p'), PrinterForm::malformed, "", ""},
     };
     for (const AddressCase& c : cases) {
         const PrinterAddress address = parse_printer_address(c.text);
