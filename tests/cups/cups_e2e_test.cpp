@@ -69,6 +69,8 @@ protected:
     // Counted runs with the printer setting given, the mark 0 and past the buffer among them:
     // each is one job with exactly its lines.
     void expect_one_job_per_counted_run(const std::string& setting, support::LoopbackListener& printer);
+    // After a lost job of a counted run of `count` lines on the disabled queue.
+    void expect_every_line_once_after_retries(support::Terminal& term, struct TestQueue& queue, int count);
 
     support::TempDir dir_{"cups_e2e"};
 };
@@ -346,22 +348,10 @@ private:
 // with every line on paper exactly once, or it does not claim success. The queue prints
 // only once the run has ended, so that a job the scheduler itself was printing when killed
 // (and prints again when relaunched) does not count against the command.
-TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
-    SchedulerBack back;
-    TestQueue queue;
-    ASSERT_TRUE(queue.ok());
+// Answers each prompt with Retry until the run ends, then lets the disabled queue print:
+// the printer gets the count, each line once, and the run ends with exit code 0.
+void CupsE2E::expect_every_line_once_after_retries(support::Terminal& term, TestQueue& queue, int count) {
     support::LoopbackListener& printer = queue.printer;
-    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
-    const int count = 32767;
-    const std::size_t cut_after = 50000; // about 5,000 lines in: each line goes as a chunk of its own
-    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
-    ASSERT_TRUE(cut.ok());
-    support::Terminal term(25, 80);
-    start_test_build(term, {std::to_string(count)},
-                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 5000);
-    ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
-    ASSERT_TRUE(relaunch_scheduler());
-    // Each line refused meanwhile brings the prompt: Retry, until the run ends.
     std::size_t prompts = 0;
     ASSERT_TRUE(wait_for(
         [&] {
@@ -385,6 +375,23 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "exit code " << term.exit_code() << standard_error();
     EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
     EXPECT_EQ(term.exit_code(), 0) << standard_output() << standard_error();
+}
+
+TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    const int count = 32767;
+    const std::size_t cut_after = 50000; // about 5,000 lines in: each line goes as a chunk of its own
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
+    ASSERT_TRUE(cut.ok());
+    support::Terminal term(25, 80);
+    start_test_build(term, {std::to_string(count)},
+                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 5000);
+    ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
+    ASSERT_TRUE(relaunch_scheduler());
+    expect_every_line_once_after_retries(term, queue, count);
 }
 
 // The scheduler stopped while the line of an interactive run waits for its job's end: the
@@ -686,6 +693,24 @@ TEST_F(CupsE2E, IppPrintersThatCannotTakeAJob) {
         EXPECT_EQ(standard_error().rfind("zeltro: cannot open the printer ipp://", 0), 0U) << standard_error();
         EXPECT_NE(standard_error().find(c.reason), std::string::npos) << standard_error();
     }
+}
+
+// The scheduler killed while a counted run's job is on its way to its IPP endpoint, and
+// started again: each line refused meanwhile gives the prompt, Retry starts a new job with
+// every line of the lost one, and the printer gets the count, each line once.
+TEST_F(CupsE2E, IppSchedulerKilledAndRelaunchedMidJob) {
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    const int count = 32767;
+    support::Terminal term(25, 80);
+    start_test_build(term, {std::to_string(count)}, {ipp_address(queue.name)}, 5000);
+    const std::string job_there = "test -n \"$(lpstat -o " + queue.name + " 2>/dev/null)\"";
+    ASSERT_TRUE(wait_for([&] { return std::system(job_there.c_str()) == 0; }, std::chrono::milliseconds(20000)));
+    ASSERT_EQ(::kill(scheduler_pid(), SIGKILL), 0);
+    ASSERT_TRUE(relaunch_scheduler());
+    expect_every_line_once_after_retries(term, queue, count);
 }
 
 } // namespace
