@@ -1,5 +1,6 @@
-// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer, and
-// cups:QUEUE or printer:QUEUE for the system's print queue.
+// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer,
+// lpd://HOST[:PORT]/QUEUE for an LPD print server, ipp:// or ipps://HOST[:PORT]/PATH for an
+// IPP printer, and cups:QUEUE or printer:QUEUE for the system's print queue.
 #ifndef PLATFORM_COMMON_PRINTER_ADDRESS_H
 #define PLATFORM_COMMON_PRINTER_ADDRESS_H
 

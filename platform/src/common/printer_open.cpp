@@ -29,7 +29,8 @@ PrinterOpening open_named_printer(const std::string& name, Deadline deadline) {
         PrinterOpening opening;
         opening.status = kInvalidName;
         opening.reason =
-            "not a printer name of the form socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, printer:NAME or cups:QUEUE";
+            "not a printer name of the form socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, ipp://HOST[:PORT]/PATH, "
+            "printer:NAME or cups:QUEUE";
         opening.hint = PrinterHint::write_form;
         return opening;
     }

@@ -1,4 +1,6 @@
-// Print queues of the CUPS scheduler through libcups, loaded when a queue is first opened.
+// Print queues of the CUPS scheduler through libcups, loaded when a queue is first opened,
+// and IPP printers (ipp://, ipps://) the same way: the printer is asked at start-up which
+// document formats it takes, and its jobs go out as a queue's do, in the format chosen.
 //
 // The lines go out as a raw job. libcups holds written bytes in a buffer of its own, so each
 // line is pushed to the scheduler at once and the connection looked at, which makes a dead
