@@ -33,7 +33,7 @@ constexpr std::size_t kCompactAfter = 4096;
 // hand-over, a loss and the end ask at once.
 constexpr std::size_t kConfirmAfter = 65536;
 constexpr std::string_view kQueueScheme = "printer:";
-constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
+constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, cups:QUEUE";
 
 // Bytes a printer kind took that the printer has not confirmed yet, in order.
 class Unconfirmed {
@@ -252,7 +252,7 @@ constexpr std::array<HintRow, 15> kHints = {{
     {PrinterHint::check_path, "check the path"},
     {PrinterHint::check_network, "switch the printer on and check its address and port"},
     {PrinterHint::check_host, "check the printer's host name"},
-    {PrinterHint::write_form, "write it as a path, socket://HOST[:PORT] or cups:QUEUE"},
+    {PrinterHint::write_form, "write it as a path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE or cups:QUEUE"},
     {PrinterHint::start_cups, "start CUPS or check CUPS_SERVER"},
     {PrinterHint::check_queue, "check the queue's name (lpstat -p lists the queues)"},
     {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
