@@ -15,8 +15,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,12 @@ protected:
 
     std::string standard_output() const { return support::read_file(dir_.path("stdout")); }
     std::string standard_error() const { return support::read_file(dir_.path("stderr")); }
+
+    // Counted runs with the printer setting given, the mark 0 and past the buffer among them:
+    // each is one job with exactly its lines.
+    void expect_one_job_per_counted_run(const std::string& setting, support::LoopbackListener& printer);
+    // After a lost job of a counted run of `count` lines on the disabled queue.
+    void expect_every_line_once_after_retries(support::Terminal& term, struct TestQueue& queue, int count);
 
     support::TempDir dir_{"cups_e2e"};
 };
@@ -177,14 +185,9 @@ TEST_F(CupsE2E, ACountedRunIsOneJobWithExactlyItsLines) {
     }
 }
 
-// In interactive mode each Enter's line reaches the printer before the next Enter, and the
-// counter equals the lines printed; Esc at once leaves no job behind.
-TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
-    TestQueue queue;
-    ASSERT_TRUE(queue.ok());
-    support::LoopbackListener& printer = queue.printer;
-    support::Terminal term(25, 80);
-    start(term, {"/I/C42"}, {queue.address()});
+// Three Enters in a run started with /I/C42, then Esc: each line reaches the printer as a job
+// of its own before the next Enter, and the counter equals the lines printed.
+void expect_a_job_per_enter(support::Terminal& term, support::LoopbackListener& printer) {
     ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
     for (int line = 1; line <= 3; ++line) {
         SCOPED_TRACE(line);
@@ -197,6 +200,17 @@ TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0);
     EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500)), "");
+}
+
+// In interactive mode each Enter's line reaches the printer before the next Enter, and the
+// counter equals the lines printed; Esc at once leaves no job behind.
+TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    support::Terminal term(25, 80);
+    start(term, {"/I/C42"}, {queue.address()});
+    expect_a_job_per_enter(term, printer);
 
     support::Terminal quick(25, 80);
     start(quick, {"/I"}, {queue.address()});
@@ -334,22 +348,10 @@ private:
 // with every line on paper exactly once, or it does not claim success. The queue prints
 // only once the run has ended, so that a job the scheduler itself was printing when killed
 // (and prints again when relaunched) does not count against the command.
-TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
-    SchedulerBack back;
-    TestQueue queue;
-    ASSERT_TRUE(queue.ok());
+// Answers each prompt with Retry until the run ends, then lets the disabled queue print:
+// the printer gets the count, each line once, and the run ends with exit code 0.
+void CupsE2E::expect_every_line_once_after_retries(support::Terminal& term, TestQueue& queue, int count) {
     support::LoopbackListener& printer = queue.printer;
-    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
-    const int count = 32767;
-    const std::size_t cut_after = 50000; // about 5,000 lines in: each line goes as a chunk of its own
-    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
-    ASSERT_TRUE(cut.ok());
-    support::Terminal term(25, 80);
-    start_test_build(term, {std::to_string(count)},
-                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 5000);
-    ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
-    ASSERT_TRUE(relaunch_scheduler());
-    // Each line refused meanwhile brings the prompt: Retry, until the run ends.
     std::size_t prompts = 0;
     ASSERT_TRUE(wait_for(
         [&] {
@@ -373,6 +375,23 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "exit code " << term.exit_code() << standard_error();
     EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
     EXPECT_EQ(term.exit_code(), 0) << standard_output() << standard_error();
+}
+
+TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    const int count = 32767;
+    const std::size_t cut_after = 50000; // about 5,000 lines in: each line goes as a chunk of its own
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", cut_after);
+    ASSERT_TRUE(cut.ok());
+    support::Terminal term(25, 80);
+    start_test_build(term, {std::to_string(count)},
+                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 5000);
+    ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
+    ASSERT_TRUE(relaunch_scheduler());
+    expect_every_line_once_after_retries(term, queue, count);
 }
 
 // The scheduler stopped while the line of an interactive run waits for its job's end: the
@@ -482,6 +501,216 @@ TEST_F(CupsE2E, WithoutLibcupsTheFormSaysItIsNotAvailable) {
     EXPECT_EQ(standard_output(), report("Invalid filename"));
     EXPECT_NE(standard_error().find("libcups is not installed"), std::string::npos) << standard_error();
     EXPECT_NE(standard_error().find("install libcups2"), std::string::npos) << standard_error();
+}
+
+void CupsE2E::expect_one_job_per_counted_run(const std::string& setting, support::LoopbackListener& printer) {
+    const JobCase cases[] = {
+        {"counted", {"5/C65"}, repeat("A\r\n", 5)},
+        {"counted, mark 0, past the buffer", {"300/C0"}, repeat(std::string("\0\r\n", 3), 300)},
+    };
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::Terminal term(25, 80);
+        start(term, c.args, {setting});
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 0) << standard_error();
+        ASSERT_TRUE(printer.accept(std::chrono::milliseconds(20000))) << "the scheduler sent no job";
+        EXPECT_EQ(printer.read(), c.printed);
+        EXPECT_FALSE(printer.accept(std::chrono::milliseconds(1000))) << "a second job";
+    }
+}
+
+// ---- LPD: cups-lpd in front of the scheduler --------------------------------------------
+
+// cups-lpd, the scheduler's LPD front, run for each connection on a loopback port as inetd
+// runs it (the connection as its standard input and output), submitting to the test
+// scheduler.
+class CupsLpd {
+public:
+    CupsLpd() {
+        if (!listener_.ok() || ::access(kProgram, X_OK) != 0) return;
+        thread_ = std::thread([this] { run(); });
+        ok_ = true;
+    }
+    ~CupsLpd() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    CupsLpd(const CupsLpd&) = delete;
+    CupsLpd& operator=(const CupsLpd&) = delete;
+
+    bool ok() const { return ok_; }
+    std::string address(const std::string& queue) const {
+        return "ZELTRO_PRN=lpd://127.0.0.1:" + std::to_string(listener_.port()) + "/" + queue;
+    }
+
+private:
+    static constexpr const char* kProgram = "/usr/lib/cups/daemon/cups-lpd";
+
+    void run() {
+        while (!stop_) {
+            if (!listener_.accept(std::chrono::milliseconds(50))) continue;
+            const int connection = listener_.release();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // Only the connection goes with it: not the test's terminals.
+                ::dup2(connection, 0);
+                ::dup2(connection, 1);
+                ::close_range(3, ~0U, 0);
+                ::execle(kProgram, "cups-lpd", static_cast<char*>(nullptr), child_environment_.data());
+                ::_exit(127);
+            }
+            ::close(connection);
+            if (child > 0) children_.push_back(child);
+        }
+        for (pid_t child : children_) ::waitpid(child, nullptr, 0);
+    }
+
+    // Made before the fork: a child of a process with threads may only exec.
+    std::string server_ = std::string("CUPS_SERVER=") + CUPS_TEST_SOCKET;
+    std::array<char*, 2> child_environment_ = {server_.data(), nullptr};
+    support::LoopbackListener listener_;
+    std::vector<pid_t> children_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+// A counted run through cups-lpd is one job with exactly its lines; in interactive use each
+// line is a job that prints before the next Enter.
+TEST_F(CupsE2E, LpdJobsThroughCupsLpd) {
+    CupsLpd lpd;
+    if (!lpd.ok()) GTEST_SKIP() << "cups-lpd is not installed";
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    expect_one_job_per_counted_run(lpd.address(queue.name), printer);
+
+    support::Terminal term(25, 80);
+    start(term, {"/I/C42"}, {lpd.address(queue.name)});
+    expect_a_job_per_enter(term, printer);
+}
+
+// A queue that refuses jobs, and a scheduler killed between two lines: cups-lpd refuses the
+// job, the next line gives the prompt, and once the queue takes jobs again the line after
+// Retry prints with the lost one. The counter and the printer hold the same lines.
+TEST_F(CupsE2E, LpdJobsCupsCannotTakeGiveThePrompt) {
+    CupsLpd lpd;
+    if (!lpd.ok()) GTEST_SKIP() << "cups-lpd is not installed";
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    const std::string reject = "cupsreject " + queue.name;
+    const std::string accept = "cupsaccept " + queue.name;
+    struct Case {
+        const char* what;
+        std::function<bool()> break_it, mend_it;
+    };
+    const Case cases[] = {
+        {"queue rejecting jobs", [&] { return std::system(reject.c_str()) == 0; },
+         [&] { return std::system(accept.c_str()) == 0; }},
+        {"scheduler killed", [] { return ::kill(scheduler_pid(), SIGKILL) == 0; }, [] { return relaunch_scheduler(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::Terminal term(25, 80);
+        start_test_build(term, {"/I"}, {lpd.address(queue.name), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET)}, 3000);
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+        ASSERT_TRUE(printer.accept(std::chrono::milliseconds(20000))) << "the first line did not print";
+        EXPECT_EQ(printer.read(), kLine);
+        printer.close();
+        // The scheduler has written the job down as done: a relaunched one does not print it again.
+        const std::string pending = "test -z \"$(lpstat -o " + queue.name + ")\"";
+        ASSERT_TRUE(wait_for([&] { return std::system(pending.c_str()) == 0; }, std::chrono::milliseconds(10000)));
+        ASSERT_TRUE(c.break_it());
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 2")) << term.screen_text();
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text("Annulla, Riprova  [A,R]")) << term.screen_text();
+        ASSERT_TRUE(c.mend_it());
+        term.send("r");
+        ASSERT_TRUE(term.wait_until([&] { return count_of(term.screen_text(), "Righe avanzate: 2") == 2; }))
+            << term.screen_text();
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 3")) << term.screen_text();
+        term.send("\x1b");
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 0);
+        EXPECT_EQ(jobs_received(printer, std::chrono::milliseconds(1500), std::chrono::milliseconds(20000)),
+                  repeat(kLine, 2)); // counted 3: the first line and the two of the job after Retry
+    }
+}
+
+// ---- IPP: the scheduler's own IPP endpoint ----------------------------------------------
+
+// The queue as an IPP printer at the scheduler's loopback port.
+std::string ipp_address(const std::string& queue) {
+    return "ZELTRO_PRN=ipp://127.0.0.1:" + std::to_string(CUPS_TEST_PORT) + "/printers/" + queue;
+}
+
+// A counted run is one job with exactly its lines; in interactive use each line is a job.
+TEST_F(CupsE2E, IppJobsToTheSchedulersEndpoint) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    support::LoopbackListener& printer = queue.printer;
+    expect_one_job_per_counted_run(ipp_address(queue.name), printer);
+    support::Terminal term(25, 80);
+    start(term, {"/I/C42"}, {ipp_address(queue.name)});
+    expect_a_job_per_enter(term, printer);
+}
+
+// A queue that rejects jobs, one that does not exist and a port where nothing answers: the
+// report and 217 at start-up, with the reason on standard error.
+TEST_F(CupsE2E, IppPrintersThatCannotTakeAJob) {
+    support::LoopbackListener printer;
+    ASSERT_TRUE(printer.ok());
+    const std::string rejecting = add_queue(printer);
+    ASSERT_FALSE(rejecting.empty());
+    ASSERT_EQ(std::system(("cupsreject " + rejecting).c_str()), 0);
+    std::string nothing_there;
+    {
+        support::LoopbackListener gone;
+        nothing_there = "ZELTRO_PRN=ipp://127.0.0.1:" + std::to_string(gone.port()) + "/ipp/print";
+    }
+    struct Case {
+        std::string printer, message, reason;
+    };
+    const Case cases[] = {
+        {ipp_address(rejecting), "Unknown Run-Time error : 152", "not accepting jobs"},
+        {ipp_address("no_such_queue"), "File not found", "check the queue's name"},
+        {nothing_there, "Unknown Run-Time error : 152", "cannot reach the printer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        support::Terminal term(25, 80);
+        start(term, {"3"}, {c.printer});
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 217);
+        EXPECT_EQ(standard_output(), report(c.message));
+        EXPECT_EQ(standard_error().rfind("zeltro: cannot open the printer ipp://", 0), 0U) << standard_error();
+        EXPECT_NE(standard_error().find(c.reason), std::string::npos) << standard_error();
+    }
+}
+
+// The scheduler killed while a counted run's job is on its way to its IPP endpoint, and
+// started again: each line refused meanwhile gives the prompt, Retry starts a new job with
+// every line of the lost one, and the printer gets the count, each line once.
+TEST_F(CupsE2E, IppSchedulerKilledAndRelaunchedMidJob) {
+    SchedulerBack back;
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    const int count = 32767;
+    support::Terminal term(25, 80);
+    start_test_build(term, {std::to_string(count)}, {ipp_address(queue.name)}, 5000);
+    const std::string job_there = "test -n \"$(lpstat -o " + queue.name + " 2>/dev/null)\"";
+    ASSERT_TRUE(wait_for([&] { return std::system(job_there.c_str()) == 0; }, std::chrono::milliseconds(20000)));
+    ASSERT_EQ(::kill(scheduler_pid(), SIGKILL), 0);
+    ASSERT_TRUE(relaunch_scheduler());
+    expect_every_line_once_after_retries(term, queue, count);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops a private CUPS scheduler for the CUPS printer tests.
-#   cupsd.sh start DIR SOCKET   configuration, spool and logs under DIR; listens on SOCKET
+#   cupsd.sh start DIR SOCKET [PORT]  configuration, spool and logs under DIR; listens on
+#                               SOCKET, and on 127.0.0.1:PORT when a port is given (IPP tests)
 #   cupsd.sh stop DIR SOCKET    stops the scheduler that start left running (its id in DIR)
 #   cupsd.sh relaunch DIR SOCKET  starts the scheduler again on what start set up, its queues
 #                               kept (after a test has killed it)
@@ -12,6 +13,7 @@ set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder for the scheduler}
 socket=${3:?socket path for the scheduler}
+port=${4:-}
 pid_file="$dir/cupsd.pid"
 ready_wait_tenths=100
 
@@ -81,6 +83,7 @@ chmod 1770 "$dir/spool/tmp"
 
 cat >"$dir/cupsd.conf" <<CONF
 Listen $socket
+${port:+Listen 127.0.0.1:$port}
 LogLevel warn
 Browsing Off
 BrowseLocalProtocols none

@@ -81,7 +81,7 @@ std::string with_folder(std::string text, const std::string& dir) {
 
 TEST_F(PrinterE2E, DefaultDevicesAreTriedInOrder) {
     const std::string choose = ", or set ZELTRO_PRN to choose the printer (a device or file path, "
-                               "socket://HOST[:PORT], cups:QUEUE)\n";
+                               "socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, cups:QUEUE)\n";
     const std::string no_reader = "no program reads it (No such device or address)";
     const DefaultCase cases[] = {
         {"parallel and USB", Device::printer, Device::printer, 0, "/lp0", nullptr},

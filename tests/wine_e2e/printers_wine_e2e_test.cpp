@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <support/loopback_listener.h>
+#include <support/lpd_server.h>
 #include <support/temp_dir.h>
 #include <support/terminal.h>
 
@@ -193,6 +194,66 @@ TEST_F(WinePrinters, ANetworkPrinterThatRefusesTheConnection) {
     const std::string note = standard_error();
     EXPECT_NE(note.find("cannot open the printer " + uri + " (from ZELTRO_PRN): "), std::string::npos) << note;
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
+}
+
+// ---- LPD print servers ----
+
+// A counted run is one job with exactly its lines; a job the server refuses (here its data
+// file) gives the prompt at the next line in interactive use, and the line after Retry goes
+// out with the lost one in a new job, once: counted 2, the accepted jobs hold 2.
+TEST_F(WinePrinters, AnLpdServerGetsOneJobPerRunAndRetrySendsALostJobOnce) {
+    support::LpdServer server;
+    ASSERT_TRUE(server.ok());
+    support::Terminal term(25, 80);
+    ASSERT_TRUE(run_to_end(term, {"3/C42"}, {"ZELTRO_PRN=" + server.uri("text")})) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
+    ASSERT_EQ(server.jobs().size(), 1U);
+    EXPECT_EQ(server.jobs()[0].queue, "text");
+    EXPECT_EQ(server.jobs()[0].data_command.substr(0, 5), "\3"
+                                                          "9 df");
+    EXPECT_EQ(server.printed(), repeat("*\r\n", 3));
+
+    support::LpdServer refusing({support::LpdServer::Behaviour::refuse_data_file});
+    ASSERT_TRUE(refusing.ok());
+    support::Terminal interactive(25, 80);
+    start(interactive, {"/I/C66"}, {"ZELTRO_PRN=" + refusing.uri("text"), "ZELTRO_TEST_STALL_MS=2000"});
+    ASSERT_TRUE(interactive.wait_for_text("Righe avanzate: 0", kWineWait)) << interactive.screen_text();
+    interactive.wait_for_quiet();
+    interactive.send("\r");
+    ASSERT_TRUE(interactive.wait_for_text("Righe avanzate: 1", kWineWait)) << interactive.screen_text();
+    ASSERT_TRUE(refusing.wait_for_jobs(1, kWineWait));
+    interactive.wait_for_quiet();
+    interactive.send("\r");
+    ASSERT_TRUE(interactive.wait_for_text(kPrompt, kWineWait)) << interactive.screen_text();
+    interactive.wait_for_quiet();
+    interactive.send("r");
+    ASSERT_TRUE(interactive.wait_for_text("[A,R] R", kWineWait)) << interactive.screen_text();
+    interactive.wait_for_quiet();
+    interactive.send("\r");
+    ASSERT_TRUE(interactive.wait_for_text("Righe avanzate: 2", kWineWait)) << interactive.screen_text();
+    ASSERT_TRUE(refusing.wait_for_jobs(2, kWineWait));
+    interactive.wait_for_quiet();
+    interactive.send("\x1b");
+    ASSERT_TRUE(interactive.wait_for_exit(kWineWait)) << interactive.screen_text();
+    EXPECT_EQ(interactive.exit_code(), 0);
+    ASSERT_EQ(refusing.jobs().size(), 2U);
+    EXPECT_FALSE(refusing.jobs()[0].accepted);
+    EXPECT_EQ(refusing.printed(), repeat("B\r\n", 2));
+}
+
+// The spooler speaks IPP on Windows: ipp:// says how to reach the printer through it.
+TEST_F(WinePrinters, AnIppPrinterIsReachedThroughTheSpooler) {
+    for (const std::string printer : {"ipp://127.0.0.1/ipp/print", "ipps://printer.lan:443/ipp/print"}) {
+        support::Terminal term(25, 80);
+        ASSERT_TRUE(run_to_end(term, {"3"}, {"ZELTRO_PRN=" + printer}, true)) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 217);
+        EXPECT_EQ(standard_output(), report("Invalid filename"));
+        EXPECT_NE(standard_error().find("cannot open the printer " + printer + " (from ZELTRO_PRN): "),
+                  std::string::npos)
+            << standard_error();
+        EXPECT_NE(standard_error().find("add the printer in Windows' settings and use printer:NAME"), std::string::npos)
+            << standard_error();
+    }
 }
 
 // ---- devices, files and named pipes ----

@@ -9,6 +9,13 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kSocketScheme = "socket://";
+constexpr std::string_view kLpdScheme = "lpd://";
+constexpr std::string_view kLpdDefaultPort = "515";
+constexpr std::string_view kIppScheme = "ipp://";
+constexpr std::string_view kIppsScheme = "ipps://";
+constexpr std::string_view kIppDefaultPort = "631";
+constexpr std::string_view kPathForbidden = "\\?#'\"";
+constexpr std::size_t kLongestPath = 255;
 constexpr std::string_view kCupsScheme = "cups:";
 constexpr std::string_view kPrinterScheme = "printer:";
 constexpr std::string_view kQueueForbidden = "/\\?#'\"";
@@ -49,7 +56,7 @@ bool all_printable_except(std::string_view text, std::string_view forbidden) {
 
 PrinterAddress malformed() { return {PrinterForm::malformed, {}, {}}; }
 
-PrinterAddress parse_socket(std::string_view rest) {
+PrinterAddress parse_socket(std::string_view rest, std::string_view default_port = kRawPrinterPort) {
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     std::string_view host;
     std::string_view after_host;
@@ -68,7 +75,7 @@ PrinterAddress parse_socket(std::string_view rest) {
         if (!all_printable_except(host, kHostForbidden)) return malformed();
     }
     if (host.empty()) return malformed();
-    std::string_view port = kRawPrinterPort;
+    std::string_view port = default_port;
     if (!after_host.empty()) {
         if (after_host.front() != ':' || !is_port(after_host.substr(1))) return malformed();
         port = after_host.substr(1);
@@ -86,10 +93,40 @@ PrinterAddress parse_queue(std::string_view queue, std::string_view forbidden, b
     return {PrinterForm::queue, std::string(queue), {}};
 }
 
+// HOST[:PORT]/QUEUE of an LPD print server.
+PrinterAddress parse_lpd(std::string_view rest) {
+    const std::size_t slash = rest.find('/', rest.empty() || rest.front() != '[' ? 0 : rest.find(']'));
+    if (slash == std::string_view::npos) return malformed();
+    PrinterAddress address = parse_socket(rest.substr(0, slash), kLpdDefaultPort);
+    const PrinterAddress queue = parse_queue(rest.substr(slash + 1), kQueueForbidden, false);
+    if (address.form == PrinterForm::malformed || queue.form == PrinterForm::malformed) return malformed();
+    address.form = PrinterForm::lpd;
+    address.path = queue.name;
+    return address;
+}
+
+// HOST[:PORT]/PATH of an IPP printer.
+PrinterAddress parse_ipp(std::string_view rest, PrinterForm form) {
+    const std::size_t slash = rest.find('/', rest.empty() || rest.front() != '[' ? 0 : rest.find(']'));
+    if (slash == std::string_view::npos) return malformed();
+    PrinterAddress address = parse_socket(rest.substr(0, slash), kIppDefaultPort);
+    const std::string_view path = rest.substr(slash);
+    if (address.form == PrinterForm::malformed || path.size() < 2 || path.size() > kLongestPath ||
+        !all_printable_except(path, kPathForbidden)) {
+        return malformed();
+    }
+    address.form = form;
+    address.path = std::string(path);
+    return address;
+}
+
 } // namespace
 
 PrinterAddress parse_printer_address(std::string_view text) {
     if (starts_with_any_case(text, kSocketScheme)) return parse_socket(text.substr(kSocketScheme.size()));
+    if (starts_with_any_case(text, kLpdScheme)) return parse_lpd(text.substr(kLpdScheme.size()));
+    if (starts_with_any_case(text, kIppScheme)) return parse_ipp(text.substr(kIppScheme.size()), PrinterForm::ipp);
+    if (starts_with_any_case(text, kIppsScheme)) return parse_ipp(text.substr(kIppsScheme.size()), PrinterForm::ipps);
     if (starts_with_any_case(text, kCupsScheme))
         return parse_queue(text.substr(kCupsScheme.size()), kQueueForbidden, false);
     if (starts_with_any_case(text, kPrinterScheme)) {

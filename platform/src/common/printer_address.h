@@ -1,5 +1,6 @@
-// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer, and
-// cups:QUEUE or printer:QUEUE for the system's print queue.
+// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer,
+// lpd://HOST[:PORT]/QUEUE for an LPD print server, ipp:// or ipps://HOST[:PORT]/PATH for an
+// IPP printer, and cups:QUEUE or printer:QUEUE for the system's print queue.
 #ifndef PLATFORM_COMMON_PRINTER_ADDRESS_H
 #define PLATFORM_COMMON_PRINTER_ADDRESS_H
 
@@ -12,6 +13,9 @@ enum class PrinterForm {
     path,      // a device, FIFO, socket or file; `name` is the path
     socket,    // raw TCP printer; `name` is the host (IPv6 without brackets), `port` the port
     queue,     // the system's print queue; `name` is the queue
+    lpd,       // an LPD print server; `name` and `port` as for socket, `path` the server's queue
+    ipp,       // an IPP printer; `name` and `port` as for socket, `path` the printer's path from "/"
+    ipps,      // the same over TLS
     malformed, // begins as one of the forms above but does not follow it
 };
 
@@ -19,6 +23,7 @@ struct PrinterAddress {
     PrinterForm form = PrinterForm::path;
     std::string name;
     std::string port;
+    std::string path = {}; // the server's queue (lpd)
 };
 
 // The raw printing port of network printers, used when socket:// names none.
@@ -29,6 +34,12 @@ inline constexpr std::string_view kRawPrinterPort = "9100";
 // or "printer:" (any case) followed by a queue name (printable characters other than
 // blank / \ ? # ' "; after "printer:" also blanks between words and \, as Windows names
 // its queues), both meaning the system's print queue of that name.
+// "lpd://" (any case) followed by the host and optional ":PORT" (515 when none) as for
+// socket://, then "/" and the server's queue name (printable characters other than blank
+// / \ ? # ' ").
+// "ipp://" or "ipps://" (any case) followed by the host and optional ":PORT" (631 when none)
+// as for socket://, then the printer's path from its "/" (printable characters other than
+// blank \ ? # ' ").
 // Any other text is a path.
 PrinterAddress parse_printer_address(std::string_view text);
 

@@ -35,7 +35,7 @@ constexpr std::size_t kCompactAfter = 4096;
 // hand-over, a loss and the end ask at once.
 constexpr std::size_t kConfirmAfter = 65536;
 constexpr std::string_view kQueueScheme = "printer:";
-constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], cups:QUEUE";
+constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, cups:QUEUE";
 
 // Bytes a printer kind took that the printer has not confirmed yet, in order.
 class Unconfirmed {
@@ -247,7 +247,7 @@ struct HintRow {
     std::string_view text;
 };
 
-constexpr std::array<HintRow, 14> kHints = {{
+constexpr std::array<HintRow, 15> kHints = {{
     {PrinterHint::connect_printer, "connect a printer"},
     {PrinterHint::switch_on, "switch the printer on and check its cable"},
     {PrinterHint::start_reader, "start the program that reads it"},
@@ -256,11 +256,12 @@ constexpr std::array<HintRow, 14> kHints = {{
     {PrinterHint::check_path, "check the path"},
     {PrinterHint::check_network, "switch the printer on and check its address and port"},
     {PrinterHint::check_host, "check the printer's host name"},
-    {PrinterHint::write_form, "write it as a path, socket://HOST[:PORT] or cups:QUEUE"},
+    {PrinterHint::write_form, "write it as a path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE or cups:QUEUE"},
     {PrinterHint::start_cups, "start CUPS or check CUPS_SERVER"},
     {PrinterHint::check_queue, "check the queue's name (lpstat -p lists the queues)"},
     {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
     {PrinterHint::install_libcups, "install libcups2 (sudo apt-get install libcups2)"},
+    {PrinterHint::use_spooler, "add the printer in Windows' settings and use printer:NAME"},
     {PrinterHint::check_printer, "check the printer"},
 }};
 

@@ -1,8 +1,10 @@
 // What every kind of printer offers the printer channel: a device or file, a network
 // printer, a print queue. A kind that is a system device or service has one implementation
-// per operating system's folder (printer_device.cpp, printer_queue.cpp); the network printer,
-// whose protocol is the same everywhere, is written once (common/printer_socket.cpp) over
-// each system's socket calls (socket_shim.cpp). common/printer_open.cpp chooses among them
+// per operating system's folder (printer_device.cpp, printer_queue.cpp, which also holds the
+// IPP printer: libcups on Linux, the spooler's business on Windows); the network printer and
+// the LPD print server, whose protocols are the same everywhere, are written once
+// (common/printer_socket.cpp, common/printer_lpd.cpp) over each system's socket calls
+// (socket_shim.cpp). common/printer_open.cpp chooses among them
 // by the parsed printer name; the channel's own rules (the 256-byte buffer of a
 // file, the tail of a line taken in part, what a network printer has not acknowledged, the
 // stall bound, the failure note) sit once above this interface, in printer_channel.
@@ -144,6 +146,7 @@ enum class PrinterHint {
     check_queue,       // a queue that does not exist
     enable_queue,      // a queue that does not accept jobs
     install_libcups,   // a system without libcups, which queues are reached through
+    use_spooler,       // an IPP printer on Windows, which the spooler reaches
     check_printer,     // anything else
 };
 
@@ -162,6 +165,11 @@ struct PrinterOpening {
 PrinterOpening open_device_printer(const std::string& path, bool create, Deadline deadline);
 // A raw network printer (socket://HOST[:PORT]).
 PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline);
+// An LPD print server's queue (lpd://HOST[:PORT]/QUEUE), written once in common/printer_lpd.cpp.
+PrinterOpening open_lpd_printer(const PrinterAddress& address, Deadline deadline);
+// An IPP printer (ipp://HOST[:PORT]/PATH, ipps://...), beside the queues in each system's
+// printer_queue.cpp.
+PrinterOpening open_ipp_printer(const PrinterAddress& address, Deadline deadline);
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
 

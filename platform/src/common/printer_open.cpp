@@ -18,12 +18,19 @@ PrinterOpening open_named_printer(const std::string& name, Deadline deadline) {
     switch (address.form) {
     case PrinterForm::socket:
         return open_socket_printer(address, deadline);
+    case PrinterForm::lpd:
+        return open_lpd_printer(address, deadline);
+    case PrinterForm::ipp:
+    case PrinterForm::ipps:
+        return open_ipp_printer(address, deadline);
     case PrinterForm::queue:
         return open_queue_printer(address, deadline);
     case PrinterForm::malformed: {
         PrinterOpening opening;
         opening.status = kInvalidName;
-        opening.reason = "not a printer name of the form socket://HOST[:PORT], printer:NAME or cups:QUEUE";
+        opening.reason =
+            "not a printer name of the form socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, ipp://HOST[:PORT]/PATH, "
+            "printer:NAME or cups:QUEUE";
         opening.hint = PrinterHint::write_form;
         return opening;
     }

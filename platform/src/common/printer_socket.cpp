@@ -51,12 +51,6 @@ std::uint16_t status_of_connect_error(int error) {
     }
 }
 
-struct Connection {
-    SocketId socket = kNoSocket;
-    std::uint16_t status = 0;
-    std::string reason;
-};
-
 // Connects one address within the deadline; the error, or 0 with the socket.
 int connect_address(const SocketAddress& address, Deadline deadline, SocketId& made) {
     int error = 0;
@@ -71,10 +65,12 @@ int connect_address(const SocketAddress& address, Deadline deadline, SocketId& m
     return 0;
 }
 
+} // namespace
+
 // Tries each address of the host until one answers, within the deadline in all.
-Connection connect_printer(const PrinterAddress& address, Deadline deadline) {
-    Connection made;
-    const SocketLookup lookup = socket_lookup(address.name, address.port);
+PrinterConnection connect_printer(const std::string& host, const std::string& port, Deadline deadline) {
+    PrinterConnection made;
+    const SocketLookup lookup = socket_lookup(host, port);
     if (lookup.addresses.empty()) {
         made.status = kNameNotFound;
         made.reason = lookup.failure;
@@ -89,6 +85,16 @@ Connection connect_printer(const PrinterAddress& address, Deadline deadline) {
     made.reason = socket_error_text(error);
     return made;
 }
+
+PrinterOpening failed_opening(PrinterConnection failed) {
+    PrinterOpening opening;
+    opening.status = failed.status;
+    opening.hint = failed.status == kNameNotFound ? PrinterHint::check_host : PrinterHint::check_network;
+    opening.reason = std::move(failed.reason);
+    return opening;
+}
+
+namespace {
 
 // A raw network printer on one TCP connection at a time.
 class SocketPrinter final : public PrinterKind {
@@ -156,7 +162,7 @@ public:
 
     bool reopen(Deadline deadline) override {
         drop();
-        Connection made = connect_printer(address_, deadline);
+        PrinterConnection made = connect_printer(address_.name, address_.port, deadline);
         if (made.socket == kNoSocket) {
             reason_ = std::move(made.reason);
             return false;
@@ -313,14 +319,9 @@ private:
 } // namespace
 
 PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterConnection made = connect_printer(address.name, address.port, deadline);
+    if (made.socket == kNoSocket) return failed_opening(std::move(made));
     PrinterOpening opening;
-    Connection made = connect_printer(address, deadline);
-    if (made.socket == kNoSocket) {
-        opening.status = made.status;
-        opening.reason = std::move(made.reason);
-        opening.hint = made.status == kNameNotFound ? PrinterHint::check_host : PrinterHint::check_network;
-        return opening;
-    }
     opening.kind = std::make_unique<SocketPrinter>(address, made.socket);
     return opening;
 }

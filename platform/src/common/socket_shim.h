@@ -96,10 +96,24 @@ std::optional<std::uint64_t> socket_acknowledged(SocketId socket);
 // After a reset: whether the peer's orderly close (FIN) had arrived before it, given how
 // many bytes were read; nullopt when the system cannot tell.
 std::optional<bool> socket_closed_before_reset(SocketId socket, std::uint64_t bytes_read);
+// This computer's name, as the system gives it; empty when it cannot tell.
+std::string socket_host_name();
 // The meaning of an error number, the number of a timeout, and the system's words for one.
 SocketFault socket_fault(int error);
 int socket_timeout_error();
 std::string socket_error_text(int error);
+
+// A connection to a printer's host (socket://, lpd://), each of its addresses tried in turn
+// within the deadline (printer_socket.cpp): the socket, or kNoSocket with the I/O status of
+// the failure and the system's reason.
+struct PrinterConnection {
+    SocketId socket = kNoSocket;
+    std::uint16_t status = 0;
+    std::string reason;
+};
+PrinterConnection connect_printer(const std::string& host, const std::string& port, Deadline deadline);
+// The opening of a printer whose connection could not be made: its status, reason and advice.
+PrinterOpening failed_opening(PrinterConnection failed);
 
 } // namespace platform
 

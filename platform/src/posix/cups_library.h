@@ -32,6 +32,15 @@ struct Destination {
 inline constexpr int kCreateJob = 0x0005;
 inline constexpr int kCancelJob = 0x0008;
 inline constexpr int kGetJobAttributes = 0x0009;
+inline constexpr int kSendDocument = 0x0006;
+inline constexpr int kGetPrinterAttributes = 0x000B;
+inline constexpr int kBooleanTag = 0x22;
+inline constexpr int kMimeTypeTag = 0x49;
+// HTTP encryption: as the server asks, and always (ipps://).
+inline constexpr int kEncryptIfRequested = 0;
+inline constexpr int kEncryptAlways = 3;
+// A request body of a length not known in advance (chunked).
+inline constexpr std::size_t kLengthVariable = 0;
 inline constexpr int kOperationGroup = 0x01;
 inline constexpr int kIntegerTag = 0x21;
 inline constexpr int kEnumTag = 0x23;
@@ -81,6 +90,9 @@ struct Library {
                              int last_document);
     int (*cupsWriteRequestData)(Http* http, const char* bytes, std::size_t size);
     int (*cupsFinishDocument)(Http* http, const char* name);
+    IppAttribute* (*ippAddBoolean)(Ipp* ipp, int group, const char* name, char value);
+    int (*cupsSendRequest)(Http* http, Ipp* request, const char* resource, std::size_t length);
+    Ipp* (*cupsGetResponse)(Http* http, const char* resource);
     int (*cupsGetDests2)(Http* http, Destination** destinations);
     void (*cupsFreeDests)(int count, Destination* destinations);
 };

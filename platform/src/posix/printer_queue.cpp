@@ -1,4 +1,6 @@
-// Print queues of the CUPS scheduler through libcups, loaded when a queue is first opened.
+// Print queues of the CUPS scheduler through libcups, loaded when a queue is first opened,
+// and IPP printers (ipp://, ipps://) the same way: the printer is asked at start-up which
+// document formats it takes, and its jobs go out as a queue's do, in the format chosen.
 //
 // The lines go out as a raw job. libcups holds written bytes in a buffer of its own, so each
 // line is pushed to the scheduler at once and the connection looked at, which makes a dead
@@ -96,7 +98,8 @@ bool bind_all(void* so, cups::Library& lib) {
            bind(so, "cupsStartDocument", lib.cupsStartDocument) &&
            bind(so, "cupsWriteRequestData", lib.cupsWriteRequestData) &&
            bind(so, "cupsFinishDocument", lib.cupsFinishDocument) && bind(so, "cupsGetDests2", lib.cupsGetDests2) &&
-           bind(so, "cupsFreeDests", lib.cupsFreeDests);
+           bind(so, "cupsFreeDests", lib.cupsFreeDests) && bind(so, "ippAddBoolean", lib.ippAddBoolean) &&
+           bind(so, "cupsSendRequest", lib.cupsSendRequest) && bind(so, "cupsGetResponse", lib.cupsGetResponse);
 }
 
 // ---- Names on the scheduler --------------------------------------------------------------
@@ -131,11 +134,38 @@ enum class Document { partial, sent, accepted };
 // did not say.
 enum class JobFate { kept, gone, unknown };
 
+} // namespace
+
+// Where a queue's jobs go: the CUPS scheduler's queue, or an IPP printer named by its URI.
+struct QueueTarget {
+    std::string host; // the server to connect to
+    int port = 0;
+    int encryption = 0;
+    std::string uri;          // the printer-uri of the requests
+    std::string resource;     // the path the requests are posted to
+    std::string job_resource; // where the state of a job is asked
+    std::string format;       // the document format of the job
+    std::string who;          // the server, as the reasons name it
+    bool scheduler = true;    // the CUPS scheduler (which lists its queues)
+};
+
+namespace {
+
 class QueuePrinter final : public PrinterKind {
 public:
     QueuePrinter(const cups::Library& lib, std::string queue)
         : lib_(lib), queue_(std::move(queue)), resource_(kQueueResource + uri_segment(queue_)),
-          uri_(kLocalHost + resource_) {}
+          uri_(kLocalHost + resource_) {
+        target_.host = lib_.cupsServer();
+        target_.port = lib_.ippPort();
+        target_.encryption = lib_.cupsEncryption();
+        target_.job_resource = kJobResource;
+        target_.format = cups::kRawFormat;
+        target_.who = "the CUPS scheduler";
+    }
+
+    QueuePrinter(const cups::Library& lib, QueueTarget target)
+        : lib_(lib), resource_(target.resource), uri_(target.uri), target_(std::move(target)) {}
 
     ~QueuePrinter() override { drop_connection(); }
 
@@ -149,7 +179,7 @@ public:
 
     std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         if (lost_) {
-            reason_ = "the CUPS scheduler lost the job";
+            reason_ = target_.who + " lost the job";
             return 0;
         }
         const Deadline deadline = bound.deadline(); // each line reaches the scheduler: waits are the rule
@@ -186,7 +216,7 @@ public:
             const Document document = abandoned_document_;
             const JobFate fate = document == Document::partial ? JobFate::gone : fate_of(abandoned_job_, document);
             if (fate == JobFate::unknown) {
-                reason_ = "the CUPS scheduler cannot tell whether it kept the job";
+                reason_ = target_.who + " cannot tell whether it kept the job";
                 return false;
             }
             if (fate == JobFate::kept) {
@@ -263,11 +293,10 @@ private:
             return 0;
         }
         const std::int64_t left = deadline - printer_now_ms();
-        http_ = lib_.httpConnect2(lib_.cupsServer(), lib_.ippPort(), nullptr, AF_UNSPEC, lib_.cupsEncryption(), 1,
+        http_ = lib_.httpConnect2(target_.host.c_str(), target_.port, nullptr, AF_UNSPEC, target_.encryption, 1,
                                   left > 0 ? static_cast<int>(left) : 1, &never_cancel_);
         if (http_ == nullptr) {
-            reason_ = std::string("cannot reach the CUPS scheduler at ") + lib_.cupsServer() + ": " +
-                      lib_.cupsLastErrorString();
+            reason_ = "cannot reach " + target_.who + " at " + target_.host + ": " + lib_.cupsLastErrorString();
             hint_ = PrinterHint::start_cups;
             return kDeviceNotReady;
         }
@@ -303,6 +332,29 @@ private:
         return id;
     }
 
+    // Opens the job's one document, of the target's format: the HTTP status, 100 when the
+    // document may be sent.
+    int start_document() {
+        if (target_.scheduler) {
+            return lib_.cupsStartDocument(http_, queue_.c_str(), job_, kJobTitle, target_.format.c_str(), 1);
+        }
+        cups::Ipp* request = job_request(cups::kSendDocument, job_);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kNameTag, "document-name", nullptr, kJobTitle);
+        lib_.ippAddString(request, cups::kOperationGroup, cups::kMimeTypeTag, "document-format", nullptr,
+                          target_.format.c_str());
+        lib_.ippAddBoolean(request, cups::kOperationGroup, "last-document", 1);
+        const int status = lib_.cupsSendRequest(http_, request, resource_.c_str(), cups::kLengthVariable);
+        lib_.ippDelete(request);
+        return status;
+    }
+
+    // Ends the document and reads the answer: its IPP status.
+    int finish_document() {
+        if (target_.scheduler) return lib_.cupsFinishDocument(http_, queue_.c_str());
+        lib_.ippDelete(lib_.cupsGetResponse(http_, resource_.c_str()));
+        return lib_.cupsLastError();
+    }
+
     // Cancels a job that will never be finished, as far as the scheduler still knows it.
     void cancel_job(int job) {
         lib_.ippDelete(lib_.cupsDoRequest(http_, job_request(cups::kCancelJob, job), resource_.c_str()));
@@ -317,13 +369,13 @@ private:
         job_ = create_job();
         if (job_ == 0) {
             const int ipp = lib_.cupsLastError();
-            reason_ = ipp == cups::kNotFound ? "no such CUPS queue" + queues_listed() : lib_.cupsLastErrorString();
+            reason_ = ipp == cups::kNotFound && target_.scheduler ? "no such CUPS queue" + queues_listed()
+                                                                  : lib_.cupsLastErrorString();
             drop_connection();
             hint_ = refusal(ipp).hint;
             return refusal(ipp).status;
         }
-        if (lib_.cupsStartDocument(http_, queue_.c_str(), job_, kJobTitle, cups::kRawFormat, 1) !=
-            cups::kHttpContinue) {
+        if (start_document() != cups::kHttpContinue) {
             const int ipp = lib_.cupsLastError();
             reason_ = lib_.cupsLastErrorString();
             cancel_job(job_);
@@ -340,11 +392,11 @@ private:
     bool hand_over(const char* bytes, std::size_t size, Deadline deadline) {
         deadline_ = deadline;
         if (lib_.cupsWriteRequestData(http_, bytes, size) != cups::kHttpContinue || lib_.httpFlushWrite(http_) < 0) {
-            reason_ = "the CUPS scheduler did not take the line";
+            reason_ = target_.who + " did not take the line";
             return false;
         }
         if (!scheduler_waits()) {
-            reason_ = "the CUPS scheduler closed the connection";
+            reason_ = target_.who + " closed the connection";
             return false;
         }
         return true;
@@ -383,14 +435,14 @@ private:
     // Otherwise the job counts as lost.
     bool end_job(Deadline deadline) {
         deadline_ = deadline;
-        const bool accepted = lib_.cupsFinishDocument(http_, queue_.c_str()) <= cups::kLastSuccessStatus;
+        const bool accepted = finish_document() <= cups::kLastSuccessStatus;
         if (accepted && fate_of(job_, Document::accepted) == JobFate::kept) {
             job_ = 0;
             job_bytes_ = 0;
             confirmed_ = taken_;
             return true;
         }
-        reason_ = "the CUPS scheduler did not confirm the end of the job";
+        reason_ = target_.who + " did not confirm the end of the job";
         // Even without an answer the document may have arrived whole.
         job_lost(accepted ? Document::accepted : Document::sent);
         return false;
@@ -401,8 +453,8 @@ private:
     // knows counts as printed when it had accepted the document (a scheduler that keeps no
     // history forgets a job once it is done); otherwise that is no answer.
     JobFate fate_of(int job, Document document) {
-        const std::string resource = kJobResource;
-        cups::Ipp* response = lib_.cupsDoRequest(http_, job_request(cups::kGetJobAttributes, job), resource.c_str());
+        cups::Ipp* response =
+            lib_.cupsDoRequest(http_, job_request(cups::kGetJobAttributes, job), target_.job_resource.c_str());
         const int ipp = lib_.cupsLastError();
         cups::IppAttribute* state = lib_.ippFindAttribute(response, "job-state", cups::kEnumTag);
         const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
@@ -460,6 +512,7 @@ private:
     std::string queue_;
     std::string resource_;
     std::string uri_;
+    QueueTarget target_;
     cups::Http* http_ = nullptr;
     int job_ = 0;
     int never_cancel_ = 0;                            // libcups may look at it while the connection lives
@@ -500,24 +553,120 @@ const Library* load(const char* file, const char** reason) {
 
 } // namespace cups
 
-PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline) {
-    PrinterOpening opening;
+namespace {
+
+// libcups, or nullptr with the failure in `opening`.
+const cups::Library* library_for(PrinterOpening& opening) {
     const char* missing = nullptr;
     const cups::Library* lib = cups::load(cups_library_file(), &missing);
     if (lib == nullptr) {
         opening.status = kNotAvailable;
         opening.reason = std::string(missing) + " (" + cups_library_file() + ")";
         opening.hint = PrinterHint::install_libcups;
-        return opening;
     }
-    auto queue = std::make_unique<QueuePrinter>(*lib, address.name);
-    opening.status = queue->open(deadline);
+    return lib;
+}
+
+// Starts the first job: the printer, or the failure, into `opening`.
+void start_first_job(std::unique_ptr<QueuePrinter> printer, Deadline deadline, PrinterOpening& opening) {
+    opening.status = printer->open(deadline);
     if (opening.status != 0) {
-        opening.reason = queue->reason();
-        opening.hint = queue->hint();
-        return opening;
+        opening.reason = printer->reason();
+        opening.hint = printer->hint();
+    } else {
+        opening.kind = std::move(printer);
     }
-    opening.kind = std::move(queue);
+}
+
+} // namespace
+
+PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterOpening opening;
+    const cups::Library* lib = library_for(opening);
+    if (lib == nullptr) return opening;
+    start_first_job(std::make_unique<QueuePrinter>(*lib, address.name), deadline, opening);
+    return opening;
+}
+
+// ---- IPP printers ------------------------------------------------------------------------
+
+namespace {
+
+// The formats a job of lines may be sent as, in the order they are chosen: passed through by
+// a CUPS server, plain text, bytes the printer takes as they come.
+constexpr std::array<const char*, 3> kLineFormats = {cups::kRawFormat, "text/plain", "application/octet-stream"};
+constexpr const char* kNoLineFormat =
+    "the printer takes none of application/vnd.cups-raw, text/plain, application/octet-stream";
+
+// ipp://HOST:PORT/PATH (ipps:// for a secure one), the host of IPv6 in brackets.
+std::string printer_uri(const PrinterAddress& address) {
+    const bool ipv6 = address.name.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + address.name + "]" : address.name;
+    return std::string(address.form == PrinterForm::ipps ? "ipps://" : "ipp://") + host + ":" + address.port +
+           address.path;
+}
+
+// Asks the printer which document formats it takes and chooses the one for lines: "" with
+// the status, reason and hint in `opening` when it cannot be asked or takes none of them.
+std::string line_format(const cups::Library& lib, const QueueTarget& target, Deadline deadline,
+                        PrinterOpening& opening) {
+    int never_cancel = 0;
+    const std::int64_t left = deadline - printer_now_ms();
+    cups::Http* http = lib.httpConnect2(target.host.c_str(), target.port, nullptr, AF_UNSPEC, target.encryption, 1,
+                                        left > 0 ? static_cast<int>(left) : 1, &never_cancel);
+    if (http == nullptr) {
+        opening.status = kDeviceNotReady;
+        opening.reason = "cannot reach the printer: " + std::string(lib.cupsLastErrorString());
+        opening.hint = PrinterHint::check_network;
+        return {};
+    }
+    cups::Ipp* request = lib.ippNewRequest(cups::kGetPrinterAttributes);
+    lib.ippAddString(request, cups::kOperationGroup, cups::kUriTag, "printer-uri", nullptr, target.uri.c_str());
+    lib.ippAddString(request, cups::kOperationGroup, cups::kNameTag, "requesting-user-name", nullptr, lib.cupsUser());
+    lib.ippAddString(request, cups::kOperationGroup, cups::kKeywordTag, "requested-attributes", nullptr,
+                     "document-format-supported");
+    cups::Ipp* response = lib.cupsDoRequest(http, request, target.resource.c_str()); // frees the request
+    const int ipp = lib.cupsLastError();
+    cups::IppAttribute* formats = lib.ippFindAttribute(response, "document-format-supported", cups::kMimeTypeTag);
+    std::string chosen;
+    for (const char* format : kLineFormats) {
+        for (int i = 0; chosen.empty() && formats != nullptr && i < lib.ippGetCount(formats); ++i) {
+            const char* offered = lib.ippGetString(formats, i, nullptr);
+            if (offered != nullptr && std::string_view(offered) == format) chosen = format;
+        }
+    }
+    if (ipp > cups::kLastSuccessStatus) {
+        opening.status = refusal(ipp).status;
+        opening.reason = lib.cupsLastErrorString();
+        opening.hint = refusal(ipp).hint;
+    } else if (chosen.empty()) {
+        opening.status = kGeneralFailure;
+        opening.reason = kNoLineFormat;
+        opening.hint = PrinterHint::check_printer;
+    }
+    lib.ippDelete(response);
+    lib.httpClose(http);
+    return chosen;
+}
+
+} // namespace
+
+PrinterOpening open_ipp_printer(const PrinterAddress& address, Deadline deadline) {
+    PrinterOpening opening;
+    const cups::Library* lib = library_for(opening);
+    if (lib == nullptr) return opening;
+    QueueTarget target;
+    target.host = address.name;
+    target.port = std::stoi(address.port);
+    target.encryption = address.form == PrinterForm::ipps ? cups::kEncryptAlways : cups::kEncryptIfRequested;
+    target.uri = printer_uri(address);
+    target.resource = address.path;
+    target.job_resource = address.path;
+    target.who = "the IPP printer";
+    target.scheduler = false;
+    target.format = line_format(*lib, target, deadline, opening);
+    if (target.format.empty()) return opening;
+    start_first_job(std::make_unique<QueuePrinter>(*lib, std::move(target)), deadline, opening);
     return opening;
 }
 

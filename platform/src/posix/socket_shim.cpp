@@ -165,4 +165,10 @@ int socket_timeout_error() { return ETIMEDOUT; }
 
 std::string socket_error_text(int error) { return std::strerror(error); }
 
+std::string socket_host_name() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
 } // namespace platform

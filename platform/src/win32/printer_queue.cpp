@@ -372,4 +372,15 @@ std::vector<std::string> print_queue_names(std::size_t most) {
     return names;
 }
 
+// IPP printers are the spooler's business on Windows, which speaks IPP itself: the printer
+// is added in Windows' settings and named as printer:NAME.
+PrinterOpening open_ipp_printer(const PrinterAddress& /*address*/, Deadline /*deadline*/) {
+    constexpr std::uint16_t kInvalidName = 3;
+    PrinterOpening opening;
+    opening.status = kInvalidName;
+    opening.reason = "Windows reaches IPP printers through its print spooler";
+    opening.hint = PrinterHint::use_spooler;
+    return opening;
+}
+
 } // namespace platform

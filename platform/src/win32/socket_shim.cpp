@@ -222,4 +222,10 @@ int socket_timeout_error() { return WSAETIMEDOUT; }
 
 std::string socket_error_text(int error) { return system_error_text(static_cast<std::uint32_t>(error)); }
 
+std::string socket_host_name() {
+    char name[256] = {};
+    if (winsock_started() != 0 || ::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
 } // namespace platform

@@ -1,4 +1,5 @@
-// Printer names: paths, socket://HOST[:PORT] and cups:QUEUE, and the near misses.
+// Printer names: paths, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE and cups:QUEUE, and the
+// near misses.
 #include "common/printer_address.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ struct AddressCase {
     PrinterForm form;
     std::string name;
     std::string port;
+    std::string path = {};
 };
 
 TEST(PrinterAddress, FormsAndNearMisses) {
@@ -59,12 +61,37 @@ TEST(PrinterAddress, FormsAndNearMisses) {
         {"cups:a b", PrinterForm::malformed, "", ""},
         {"cups:q#1", PrinterForm::malformed, "", ""},
         {"cups:" + std::string(128, 'q'), PrinterForm::malformed, "", ""},
+        {"lpd://server/raw", PrinterForm::lpd, "server", "515", "raw"},
+        {"LPD://server.example:5515/Text_Q-1", PrinterForm::lpd, "server.example", "5515", "Text_Q-1"},
+        {"lpd://[::1]:515/q", PrinterForm::lpd, "::1", "515", "q"},
+        {"lpd://[::1]/q", PrinterForm::lpd, "::1", "515", "q"},
+        {"lpd://server", PrinterForm::malformed, "", ""}, // the queue is needed
+        {"lpd://server/", PrinterForm::malformed, "", ""},
+        {"lpd:///q", PrinterForm::malformed, "", ""},
+        {"lpd://server:0/q", PrinterForm::malformed, "", ""},
+        {"lpd://server/a/b", PrinterForm::malformed, "", ""},
+        {"lpd://server/a b", PrinterForm::malformed, "", ""},
+        {"lpd://server/q\n", PrinterForm::malformed, "", ""},
+        {"lpd://[::1/q", PrinterForm::malformed, "", ""},
+        {"lpd://server/" + std::string(128, 'q'), PrinterForm::malformed, "", ""},
+        {"./lpd://server/q", PrinterForm::path, "./lpd://server/q", ""},
+        {"ipp://printer.lan/ipp/print", PrinterForm::ipp, "printer.lan", "631", "/ipp/print"},
+        {"IPPS://[::1]:8631/printers/Office_2", PrinterForm::ipps, "::1", "8631", "/printers/Office_2"},
+        {"ipp://host/printers/a%20b", PrinterForm::ipp, "host", "631", "/printers/a%20b"},
+        {"ipp://host", PrinterForm::malformed, "", ""}, // the path is needed
+        {"ipp://host/", PrinterForm::malformed, "", ""},
+        {"ipp:///ipp", PrinterForm::malformed, "", ""},
+        {"ipp://host/ipp?x=1", PrinterForm::malformed, "", ""},
+        {"ipp://host/a b", PrinterForm::malformed, "", ""},
+        {"ipps://host:0/ipp", PrinterForm::malformed, "", ""},
+        {"ipp://host/" + std::string(255, 'p'), PrinterForm::malformed, "", ""},
     };
     for (const AddressCase& c : cases) {
         const PrinterAddress address = parse_printer_address(c.text);
         EXPECT_EQ(address.form, c.form) << c.text;
         EXPECT_EQ(address.name, c.name) << c.text;
         EXPECT_EQ(address.port, c.port) << c.text;
+        EXPECT_EQ(address.path, c.path) << c.text;
     }
 }
 

@@ -240,12 +240,13 @@ TEST(PrinterNote, NamesWhatWasTriedTheReasonOneHintAndTheVariable) {
     EXPECT_EQ(printer_failure_note({{"socket://printer:9100", "Connection refused"}}, PrinterHint::check_network, true),
               "zeltro: cannot open the printer socket://printer:9100 (from ZELTRO_PRN): Connection refused; switch "
               "the printer on and check its address and port\n");
-    EXPECT_EQ(printer_failure_note({{"/dev/lp0", "no printer answers behind the device (No such device or address)"},
-                                    {"/dev/usb/lp0", "does not exist"}},
-                                   PrinterHint::switch_on, false),
-              "zeltro: cannot open the printer: /dev/lp0: no printer answers behind the device (No such device or "
-              "address), /dev/usb/lp0: does not exist; switch the printer on and check its cable, or set ZELTRO_PRN to "
-              "choose the printer (a device or file path, socket://HOST[:PORT], cups:QUEUE)\n");
+    EXPECT_EQ(
+        printer_failure_note({{"/dev/lp0", "no printer answers behind the device (No such device or address)"},
+                              {"/dev/usb/lp0", "does not exist"}},
+                             PrinterHint::switch_on, false),
+        "zeltro: cannot open the printer: /dev/lp0: no printer answers behind the device (No such device or "
+        "address), /dev/usb/lp0: does not exist; switch the printer on and check its cable, or set ZELTRO_PRN to "
+        "choose the printer (a device or file path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, cups:QUEUE)\n");
 }
 
 // The system's print queues follow, in the form ZELTRO_PRN takes, their names made safe.
@@ -256,7 +257,8 @@ TEST(PrinterNote, ListsThePrintQueuesWhenThereAreAny) {
               "printer; print queues here: printer:Office (default), printer:Lab?[2J\n");
     EXPECT_EQ(printer_failure_note({{"PRN", "not found"}}, PrinterHint::connect_printer, false, {"Office"}),
               "zeltro: cannot open the printer: PRN: not found; connect a printer, or set ZELTRO_PRN to choose the "
-              "printer (a device or file path, socket://HOST[:PORT], cups:QUEUE); print queues here: printer:Office\n");
+              "printer (a device or file path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, cups:QUEUE); print "
+              "queues here: printer:Office\n");
 }
 
 TEST(PrinterNote, ControlBytesAreShownAsQuestionMarks) {

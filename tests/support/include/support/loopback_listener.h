@@ -127,6 +127,13 @@ public:
         return connection_ >= 0 && ::ioctl(connection_, FIONREAD, &count) == 0 ? count : 0;
     }
 
+    // Hands the accepted connection over to the caller, who closes it; -1 when there is none.
+    int release() {
+        const int connection = connection_;
+        connection_ = -1;
+        return connection;
+    }
+
     // Closes the connection the ordinary way.
     void close() { drop(); }
 
