@@ -104,7 +104,9 @@ TEST_F(SubdirList, NativePathsGoStraightIntoNativeInterfaces) {
     EXPECT_EQ(nuvel32::EXIST(name), 3);
 }
 
-#if defined(__cpp_lib_ranges)
+// clang before 15 cannot compile libstdc++'s range adaptors at all (not even a vector's), so
+// there the test has nothing to show.
+#if defined(__cpp_lib_ranges) && !(defined(__clang__) && __clang_major__ < 15 && defined(__GLIBCXX__))
 // The list reads through the standard's range adaptors as well.
 TEST_F(SubdirList, ReadsThroughRangeViews) {
     make_dirs("tree/A");
