@@ -27,7 +27,8 @@ constexpr char kEsc = 27;
 char g_input[kInputCapacity];
 std::size_t g_input_length = 0;
 std::int64_t g_last_input_ms = 0;
-std::int64_t g_last_check_ms = -1; // the millisecond KEY_WAITING last asked the terminal
+bool g_terminal_open = false;        // terminal::is_open() once it answered true
+std::uint64_t g_last_check_tick = 0; // the coarse clock's tick in which KEY_WAITING last asked the terminal
 
 bool g_key_pending = false;
 std::uint8_t g_pending_code = 0;
@@ -186,18 +187,22 @@ bool KEY_WAITING() {
     }
     // A check does not open the console: a program that only looks for Esc (a directory
     // walk) leaves the terminal's modes and screen alone. No terminal: no key will ever come.
-    if (!terminal::is_open() && !terminal::attach()) {
-        return false;
+    if (!g_terminal_open) {
+        // Once the terminal is open it stays so for the life of the process: a feed's check
+        // before each line asks only the first time.
+        g_terminal_open = terminal::is_open();
+        if (!g_terminal_open && !terminal::attach()) return false;
     }
     // Asking the terminal costs a system call, reading the clock does not: a loop that
     // checks for keys between fast operations asks at most once per tick of the coarse
     // clock (1 to 4 ms), so a key is noticed at most that much later. The coarse clock is
     // the cheap one: a counted feed checks before every line.
-    const std::int64_t now = terminal::coarse_now_ms();
-    if (now != g_last_check_ms) {
-        g_last_check_ms = now;
+    const std::uint64_t tick = terminal::coarse_tick();
+    if (tick != g_last_check_tick) {
+        g_last_check_tick = tick;
         fill_input(0);
     }
+    if (g_input_length == 0) return false; // the usual answer between lines of a feed
     // A check never waits: a lone Esc is a key press whether it turns out to be Esc, Alt with
     // a key or the start of a sequence, and NEXT_KEY settles which.
     return decode_pending_key() || unsettled_key_queued();

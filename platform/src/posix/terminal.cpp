@@ -460,8 +460,4 @@ std::int64_t clock_ms(clockid_t clock) {
 
 std::int64_t now_ms() { return clock_ms(CLOCK_MONOTONIC); }
 
-// Linux keeps the tick's time where reading it takes neither the time counter nor the
-// hypervisor's clock page.
-std::int64_t coarse_now_ms() { return clock_ms(CLOCK_MONOTONIC_COARSE); }
-
 } // namespace platform::terminal

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <time.h>
+
 namespace platform::terminal {
 
 // What opening the terminal gave.
@@ -94,9 +96,14 @@ void act_on_pending_signal();
 // Milliseconds of a monotonic clock.
 std::int64_t now_ms();
 
-// Milliseconds of the monotonic clock as of the last timer tick (a few ms coarse): cheaper
-// to read than now_ms(), which matters to a check made on every line of a feed.
-std::int64_t coarse_now_ms();
+// Which tick of the coarse monotonic clock it is (a tick lasts 1 to 4 ms): two readings are
+// equal within one tick. Cheaper than now_ms() (no time counter, no division), which matters
+// to a check made on every line of a feed.
+inline std::uint64_t coarse_tick() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return (static_cast<std::uint64_t>(now.tv_sec) << 30) | static_cast<std::uint64_t>(now.tv_nsec);
+}
 
 } // namespace platform::terminal
 
