@@ -79,6 +79,9 @@ struct Channel {
     // the next connection.
     std::string resend;
     bool needs_reopen = false;
+    // One stall bound for every line and the end: it counts from the printer's last
+    // progress, not from each line's first wait.
+    StallBound bound{0};
 };
 
 Channel g_channel;
@@ -88,9 +91,6 @@ PrinterBuffer g_buffer;
 PrinterKind* volatile g_signal_kind = nullptr;
 
 Deadline stall_deadline() { return printer_now_ms() + g_channel.limits.stall_ms; }
-
-// The bound of one line, from the moment a write of it would block.
-StallBound stall_bound() { return StallBound(g_channel.limits.stall_ms); }
 
 // Drops from the unconfirmed bytes those the printer now has.
 void note_confirmed() {
@@ -114,6 +114,7 @@ void note_confirmed() {
 [[gnu::hot]] std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
     Channel& c = g_channel;
     const std::size_t taken = c.kind->send(bytes, size, bound);
+    bound.took(taken);
     if (c.confirms_at_write) return taken;
     c.unconfirmed.append(bytes, taken);
     c.taken += taken;
@@ -146,6 +147,7 @@ void after_short_send() {
         c.unconfirmed.clear();
         c.taken = 0;
         c.confirmed = 0;
+        c.bound.restart();
     }
     if (c.kind->lost()) {
         after_loss();
@@ -177,7 +179,7 @@ bool send_tail(StallBound& bound) {
 // A line for a device, a connection or a job: true when the printer took it whole.
 bool deliver_line(const char* line, std::size_t size) {
     Channel& c = g_channel;
-    StallBound bound = stall_bound();
+    StallBound& bound = c.bound;
     if (!ready_for_line() || !send_resend(bound)) return false;
     if (c.tail_size > 0) {
         if (!send_tail(bound)) return false;
@@ -196,8 +198,10 @@ bool deliver_line(const char* line, std::size_t size) {
 
 // The file's write, for the 256-byte buffer.
 std::size_t write_to_file(const char* bytes, std::size_t size) {
-    StallBound bound = stall_bound();
-    return g_channel.kind->send(bytes, size, bound);
+    Channel& c = g_channel;
+    const std::size_t taken = c.kind->send(bytes, size, c.bound);
+    c.bound.took(taken);
+    return taken;
 }
 
 // Before the end: bytes a lost connection did not confirm go out on a new one. A
@@ -206,8 +210,7 @@ bool deliver_resend() {
     Channel& c = g_channel;
     if (!c.needs_reopen && c.kind->lost()) after_loss();
     if (c.resend.empty()) return true;
-    StallBound bound = stall_bound();
-    return ready_for_line() && send_resend(bound);
+    return ready_for_line() && send_resend(c.bound);
 }
 
 struct HintRow {
@@ -250,6 +253,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.confirmed = 0;
     c.resend.clear();
     c.needs_reopen = false;
+    c.bound = StallBound(limits.stall_ms, *kind);
     g_buffer.count = 0;
     c.kind = std::move(kind);
     g_signal_kind = c.kind.get();
@@ -273,7 +277,10 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
     const bool taken =
         c.buffered ? put_line(g_buffer, line, sizeof line, write_to_file) : deliver_line(line, sizeof line);
-    if (!taken) set_io_status(kWriteFailed);
+    if (!taken) {
+        set_io_status(kWriteFailed);
+        c.bound.restart(c.confirmed); // the operator is asked: Retry waits the whole limit again
+    }
 }
 
 void printer_settle() {
@@ -291,9 +298,10 @@ std::uint16_t printer_channel_close() {
         c.tail_size = 0; // a refused line never fed again stays uncounted
         delivered = deliver_resend();
     }
-    const bool confirmed = c.kind->finish(stall_deadline());
+    const bool confirmed = c.kind->finish(c.bound);
     g_close_reason = delivered && confirmed ? std::string() : c.kind->reason();
     g_signal_kind = nullptr;
+    c.bound = StallBound(0);
     c.kind.reset();
     g_buffer.count = 0;
     c.resend.clear();

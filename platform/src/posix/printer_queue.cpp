@@ -234,7 +234,8 @@ public:
         }
     }
 
-    bool finish(Deadline deadline) override {
+    bool finish(StallBound& bound) override {
+        const Deadline deadline = bound.deadline();
         // A job lost on the way is started again with its lines until the deadline: a
         // scheduler that is being restarted gets them all once it is back.
         for (;;) {
@@ -263,7 +264,10 @@ public:
     PrinterHint hint() const { return hint_; }
 
     // Ends the job from the main flow after a terminating signal.
-    void finish_now() { finish(printer_now_ms() + printer_stall_limit_ms()); }
+    void finish_now() {
+        StallBound bound(printer_stall_limit_ms());
+        finish(bound);
+    }
 
 private:
     static int keep_waiting(cups::Http* /*http*/, void* data) {

@@ -173,13 +173,15 @@ public:
     // means it threw away bytes it had acknowledged but not read. A run in which any
     // connection ended so (see note_reset) cannot be confirmed, though what was not
     // acknowledged was sent again.
-    bool finish(Deadline deadline) override {
+    bool finish(StallBound& bound) override {
         if (fd_ < 0) return sent_ == 0 && !doubtful_;
         read_what_arrived();
         ::shutdown(fd_, SHUT_WR);
         bool all = false;
-        Deadline closed_by = deadline;
+        Deadline closed_by = 0;
         for (;;) {
+            // The bound moves on while the printer acknowledges more: a slow printer is waited for.
+            const Deadline deadline = bound.deadline();
             if (!all && confirmed().value_or(0) >= sent_) {
                 all = true;
                 closed_by = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
@@ -212,6 +214,10 @@ public:
     }
 
     std::string reason() const override { return reason_; }
+
+    // The kernel's send buffer takes bytes long after the printer stopped reading: only its
+    // acknowledgements are progress.
+    bool progress_is_confirmed() const override { return true; }
 
 private:
     void start(int fd) {

@@ -245,7 +245,8 @@ public:
         if (in_job_ && job_bytes_ > 0) end_job(deadline);
     }
 
-    bool finish(Deadline deadline) override {
+    bool finish(StallBound& bound) override {
+        const Deadline deadline = bound.deadline();
         if (lost_ || printer_ == nullptr) return false;
         if (!in_job_) return true;
         if (job_bytes_ == 0) { // nothing to print: no empty job
@@ -261,7 +262,7 @@ public:
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
         StallBound bound(printer_stall_limit_ms());
         if (size > 0) send(bytes, size, bound);
-        if (!lost_) finish(bound.deadline());
+        if (!lost_) finish(bound);
     }
 
     std::string reason() const override {

@@ -247,16 +247,19 @@ public:
     // awaited where the system reports them, and its own close: a raw printer closes once it
     // has the whole job, and a reset instead means it threw bytes away unread. Without
     // acknowledgements, that close is the only sign that the printer has everything.
-    bool finish(Deadline deadline) override {
+    bool finish(StallBound& bound) override {
         if (socket_ == INVALID_SOCKET) return taken_here_ == 0 && !doubtful_;
         shutdown(socket_, SD_SEND);
-        Deadline until = deadline;
+        Deadline closed_by = 0;
         bool all = false;
         for (;;) {
+            // The bound moves on while the printer acknowledges more: a slow printer is waited for.
+            const Deadline deadline = bound.deadline();
             if (acknowledgements_ && !all && acknowledged_here() == taken_here_) {
                 all = true;
-                until = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
+                closed_by = std::min(deadline, printer_now_ms() + kPrinterCloseWaitMs);
             }
+            const Deadline until = all ? closed_by : deadline;
             if (!discard_incoming()) {
                 all = error_ == 0; // closed in order: it has read everything
                 break;
@@ -276,6 +279,10 @@ public:
         }
         return all;
     }
+
+    // Where the system tells what the printer acknowledged, that alone is its progress: the
+    // send buffer takes bytes long after the printer stopped reading.
+    bool progress_is_confirmed() const override { return acknowledgements_; }
 
     std::string reason() const override {
         if (error_ == kDoubtful) return "the connection to the printer was lost; lines it had taken may be lost";

@@ -68,7 +68,7 @@ public:
         return true;
     }
     void settle(Deadline /*deadline*/) override { ++wire_.settles; }
-    bool finish(Deadline /*deadline*/) override {
+    bool finish(StallBound& /*bound*/) override {
         if (wire_.lost || !wire_.confirms_at_the_end) return wire_.unconfirmed.empty();
         wire_.acknowledge(wire_.unconfirmed.size());
         return true;
