@@ -7,6 +7,7 @@
 #ifndef PLATFORM_COMMON_PRINTER_KIND_H
 #define PLATFORM_COMMON_PRINTER_KIND_H
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +48,9 @@ class PrinterKind;
 // bound across lines, hands it to the kind, which reads it only when it must wait, and tells
 // it what each hand-over took. A hand-over the printer takes at once never reads the clock;
 // confirmed() is asked at each wait and, for such a connection, once every kLookEvery bytes
-// taken, so that the printer's last acknowledgement is dated that closely even while the
-// system buffer takes every write.
+// taken and every kLookWhileWaitingMs of a wait (wait_ms()), so that the printer's last
+// acknowledgement is dated that closely: its system acknowledges without waking a writer
+// until much of the buffer is free, and the system buffer may take every write meanwhile.
 class StallBound {
 public:
     // limit_ms counted from the first wait; nothing else moves it on (a bound of its own, as
@@ -64,6 +66,13 @@ public:
 
     // Milliseconds left, as printer_ms_left.
     int ms_left() { return printer_ms_left(deadline()); }
+
+    // How long one wait of a hand-over or of the end may last before the bound is read
+    // again: the time left, for a connection at most kLookWhileWaitingMs.
+    int wait_ms() {
+        const int left = ms_left();
+        return taking_counts_ ? left : std::min(left, kLookWhileWaitingMs);
+    }
 
     // The kind took bytes. When taking counts as progress, the limit counts again from the
     // next wait (a device takes at once or makes the next write wait: that wait is when it
@@ -92,6 +101,8 @@ public:
     // call per this many bytes, which the system buffer takes in a fraction of a second even
     // when it only trickles in after the printer stopped.
     static constexpr std::size_t kLookEvery = 512;
+    // And the longest wait between two looks.
+    static constexpr int kLookWhileWaitingMs = 200;
 
 private:
     // Asks the kind what the printer confirmed: more than last time is progress, now.

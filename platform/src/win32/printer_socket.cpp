@@ -199,7 +199,8 @@ public:
                 lose();
                 break;
             }
-            if (!wait_for(socket_, true, bound.deadline(), error_)) {
+            if (!wait_for(socket_, true, printer_now_ms() + bound.wait_ms(), error_)) {
+                if (error_ == WSAETIMEDOUT && bound.ms_left() > 0) continue; // looked at the printer's progress
                 if (error_ != WSAETIMEDOUT) lose();
                 break;
             }
