@@ -30,11 +30,12 @@ constexpr int kSmallReceiveBuffer = 4096;
 // How the printer treats one connection.
 struct Behaviour {
     enum Kind { read_all, close_at_once, read_then_close, read_then_reset, never_read } kind = read_all;
-    std::string says_first;           // bytes the printer sends on connect (a status report)
-    std::size_t reads_first = 0;      // read_then_*: bytes read before the close or reset
-    std::chrono::milliseconds busy{}; // read_then_reset, never_read: time it then reads nothing
-    std::size_t chunk = 65536;        // read_all: bytes per read
-    std::chrono::milliseconds pace{}; // read_all: pause after each read
+    std::string says_first;                  // bytes the printer sends on connect (a status report)
+    std::size_t reads_first = 0;             // read_then_*: bytes read before the close or reset
+    std::chrono::milliseconds busy{};        // read_then_reset, never_read: time it then reads nothing
+    std::size_t chunk = 65536;               // read_all: bytes per read
+    std::chrono::milliseconds pace{};        // read_all: pause after each read
+    std::chrono::milliseconds patience{200}; // read_all: longest wait of a read for its chunk
 };
 
 Behaviour reads_all(std::string says_first = {}, std::size_t chunk = 65536,
@@ -131,7 +132,7 @@ private:
                 break;
             case Behaviour::read_all:
                 while (!listener_.ended()) {
-                    const std::string got = listener_.read_up_to(b.chunk, 200ms);
+                    const std::string got = listener_.read_up_to(b.chunk, b.patience);
                     s.received += got;
                     if (got.empty() && stop_) break;
                     if (b.pace.count() > 0) std::this_thread::sleep_for(b.pace);
@@ -382,14 +383,16 @@ TEST_F(PrinterDelivery, LinesNeverAcknowledgedAtTheEndGiveTheReportAnd217) {
 // keeps acknowledging: "fatto.", exit 0, every line once, and no prompt on the way.
 TEST_F(PrinterDelivery, SlowPrinterThatKeepsAcknowledgingGetsEveryLineAndTheRunSucceeds) {
     constexpr int kLines = 8000; // 24,000 bytes: about 5 s at its pace, the bound 2 s
-    PlayedPrinter printer(std::vector<Behaviour>{reads_all({}, 256, 50ms)}, kSmallReceiveBuffer);
+    Behaviour slow = reads_all({}, 512, 100ms);
+    slow.patience = 1ms; // takes what is there, as a printer reading from its buffer
+    PlayedPrinter printer(std::vector<Behaviour>{slow}, kSmallReceiveBuffer);
     ASSERT_TRUE(printer.ok());
     support::Terminal term(25, 80);
     const auto started = std::chrono::steady_clock::now();
     const int prompts = run_retrying(term, {std::to_string(kLines)}, printer.uri(), 2000);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     const std::vector<Seen> seen = printer.stop();
-    record("slow reader (256 bytes each 50 ms, 4 KB receive buffer), bound 2 s", kLines, seen, term.exit_code());
+    record("slow reader (512 bytes each 100 ms, 4 KB receive buffer), bound 2 s", kLines, seen, term.exit_code());
     std::cout << "[ figures  ] " << prompts << " prompts, run took " << took.count() << " ms\n";
     EXPECT_EQ(term.exit_code(), 0) << term.screen_text() << support::read_file(dir_.path("stderr"));
     EXPECT_NE(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
