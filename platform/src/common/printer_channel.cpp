@@ -86,6 +86,9 @@ struct Channel {
     // the next connection.
     std::string resend;
     bool needs_reopen = false;
+    // One stall bound for every line and the end: it counts from the printer's last
+    // progress, not from each line's first wait.
+    StallBound bound{0};
 };
 
 Channel g_channel;
@@ -95,9 +98,6 @@ PrinterBuffer g_buffer;
 PrinterKind* volatile g_signal_kind = nullptr;
 
 Deadline stall_deadline() { return printer_now_ms() + g_channel.limits.stall_ms; }
-
-// The bound of one line, from the moment a write of it would block.
-StallBound stall_bound() { return StallBound(g_channel.limits.stall_ms); }
 
 // Drops from the unconfirmed bytes those the printer now has.
 void note_confirmed() {
@@ -121,6 +121,7 @@ void note_confirmed() {
 [[gnu::hot]] std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
     Channel& c = g_channel;
     const std::size_t taken = c.kind->send(bytes, size, bound);
+    bound.took(taken);
     if (c.confirms_at_write) return taken;
     c.unconfirmed.append(bytes, taken);
     c.taken += taken;
@@ -155,6 +156,7 @@ void after_short_send() {
         c.unconfirmed.clear();
         c.taken = 0;
         c.confirmed = 0;
+        c.bound.restart();
     }
     if (c.kind->lost()) {
         after_loss();
@@ -195,7 +197,7 @@ void keep_tail(const char* line, std::size_t size, std::size_t taken) {
 // A line for a device, a connection or a job: true when the printer took it whole.
 bool deliver_line(const char* line, std::size_t size) {
     Channel& c = g_channel;
-    StallBound bound = stall_bound();
+    StallBound& bound = c.bound;
     if (!ready_for_line() || !send_resend(bound)) return false;
     if (c.tail_size > 0) {
         if (!send_tail(bound)) return false;
@@ -210,10 +212,12 @@ bool deliver_line(const char* line, std::size_t size) {
 
 // A line for a device or file that takes each line at once, with no tail of an earlier
 // line waiting: nothing is kept or resent, and such a printer is never lost, so the line
-// goes straight to it.
+// goes straight to it. What it took is the printer's progress: the bound counts again from
+// the next wait.
 [[gnu::hot]] bool deliver_to_device(const char* line, std::size_t size) {
-    StallBound bound = stall_bound();
-    const std::size_t taken = g_channel.kind->send(line, size, bound);
+    Channel& c = g_channel;
+    const std::size_t taken = c.kind->send(line, size, c.bound);
+    c.bound.took_at_write();
     if (taken == size) return true;
     keep_tail(line, size, taken);
     return false;
@@ -221,8 +225,10 @@ bool deliver_line(const char* line, std::size_t size) {
 
 // The file's write, for the 256-byte buffer.
 std::size_t write_to_file(const char* bytes, std::size_t size) {
-    StallBound bound = stall_bound();
-    return g_channel.kind->send(bytes, size, bound);
+    Channel& c = g_channel;
+    const std::size_t taken = c.kind->send(bytes, size, c.bound);
+    c.bound.took(taken);
+    return taken;
 }
 
 // A line for a file: into the 256-byte buffer.
@@ -236,8 +242,7 @@ bool deliver_resend() {
     Channel& c = g_channel;
     if (!c.needs_reopen && c.kind->lost()) after_loss();
     if (c.resend.empty()) return true;
-    StallBound bound = stall_bound();
-    return ready_for_line() && send_resend(bound);
+    return ready_for_line() && send_resend(c.bound);
 }
 
 struct HintRow {
@@ -266,6 +271,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirstC1 && c <= kLastC1); }
 
+// A line was refused: the operator is asked, and Retry waits the whole limit again.
+[[gnu::cold]] void refused() {
+    set_io_status(kWriteFailed);
+    g_channel.bound.restart(g_channel.confirmed);
+}
+
 // A line for any printer but a device with nothing of an earlier line waiting: a closed
 // channel refuses it, a file's line goes into the buffer, a connection's or job's through
 // the resend and the look at the printer.
@@ -277,7 +288,7 @@ bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirs
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
     const bool taken = c.buffered ? buffer_line(line, sizeof line) : deliver_line(line, sizeof line);
-    if (!taken) set_io_status(kWriteFailed);
+    if (!taken) refused();
 }
 
 } // namespace
@@ -295,6 +306,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.confirmed = 0;
     c.resend.clear();
     c.needs_reopen = false;
+    c.bound = StallBound(limits.stall_ms, *kind);
     g_buffer.count = 0;
     c.kind = std::move(kind);
     g_signal_kind = c.kind.get();
@@ -316,7 +328,7 @@ bool printer_channel_is_device() { return g_channel.kind != nullptr && !g_channe
         return;
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
-    if (!deliver_to_device(line, sizeof line)) set_io_status(kWriteFailed);
+    if (!deliver_to_device(line, sizeof line)) refused();
 }
 
 void printer_settle() {
@@ -334,10 +346,11 @@ std::uint16_t printer_channel_close() {
         c.tail_size = 0; // a refused line never fed again stays uncounted
         delivered = deliver_resend();
     }
-    const bool confirmed = c.kind->finish(stall_deadline());
+    const bool confirmed = c.kind->finish(c.bound);
     g_close_reason = delivered && confirmed ? std::string() : c.kind->reason();
     g_signal_kind = nullptr;
     c.device_ready = false;
+    c.bound = StallBound(0);
     c.kind.reset();
     g_buffer.count = 0;
     c.resend.clear();

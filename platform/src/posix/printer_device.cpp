@@ -62,7 +62,7 @@ public:
     // What a device or file took, it has.
     bool confirms_at_write() const override { return true; }
 
-    bool finish(Deadline /*deadline*/) override {
+    bool finish(StallBound& /*bound*/) override {
         const bool closed = ::close(fd_) == 0 || errno == EINTR;
         fd_ = -1;
         return closed;

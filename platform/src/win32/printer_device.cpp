@@ -109,7 +109,7 @@ public:
     // Whatever the device took is there: a write's result is the truth for a device.
     bool confirms_at_write() const override { return true; }
 
-    bool finish(Deadline /*deadline*/) override { return true; }
+    bool finish(StallBound& /*bound*/) override { return true; }
 
     // The console's control handler runs on a thread of its own: an ordinary bounded write.
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
