@@ -215,7 +215,7 @@ struct HintRow {
     std::string_view text;
 };
 
-constexpr std::array<HintRow, 14> kHints = {{
+constexpr std::array<HintRow, 17> kHints = {{
     {PrinterHint::connect_printer, "connect a printer"},
     {PrinterHint::switch_on, "switch the printer on and check its cable"},
     {PrinterHint::start_reader, "start the program that reads it"},
@@ -230,6 +230,11 @@ constexpr std::array<HintRow, 14> kHints = {{
     {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
     {PrinterHint::install_libcups, "install libcups2 (sudo apt-get install libcups2)"},
     {PrinterHint::check_printer, "check the printer"},
+    {PrinterHint::write_serial_form, "write it as serial:PATH?baud=N+bits=7|8+parity=none|even|odd+stop=1|2+"
+                                     "flow=none|xonxoff|rtscts|dtrdsr, options joined by + or & and each one optional"},
+    {PrinterHint::write_linux_name, "write the Linux name of the device, as /dev/ttyS0 for COM1 or "
+                                    "serial:/dev/ttyS0?baud=9600 to set the line's speed too"},
+    {PrinterHint::join_dialout, "join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
 }};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -307,6 +312,11 @@ void printer_channel_flush_from_signal() {
     const std::size_t count = std::min(static_cast<std::size_t>(g_buffer.count), PrinterBuffer::kSize);
     g_buffer.count = 0;
     kind->hand_over_from_signal(g_buffer.bytes, count);
+}
+
+void printer_channel_stop_from_signal(bool stopped) {
+    PrinterKind* kind = g_signal_kind;
+    if (kind != nullptr) kind->stop_from_signal(stopped);
 }
 
 std::string printer_channel_close_reason() { return g_close_reason; }

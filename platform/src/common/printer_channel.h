@@ -56,6 +56,10 @@ std::string printer_close_note(std::string_view printer, std::string_view reason
 // kind's own hand-over is).
 void printer_channel_flush_from_signal();
 
+// The process is being stopped (true) or continued (false), from a signal handler: the kind
+// puts a device's settings back meanwhile (async-signal-safe as far as the kind's is).
+void printer_channel_stop_from_signal(bool stopped);
+
 // The advice for a hint, in words.
 std::string_view printer_hint_text(PrinterHint hint);
 

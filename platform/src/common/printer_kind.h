@@ -18,6 +18,7 @@
 namespace platform {
 
 struct PrinterAddress;
+struct SerialOptions;
 
 // A moment on the monotonic clock, in milliseconds. Every kind and the channel read the
 // same clock, printer_now_ms().
@@ -52,6 +53,10 @@ public:
 
     // Milliseconds left, as printer_ms_left.
     int ms_left() { return printer_ms_left(deadline()); }
+
+    // The printer made progress (took or passed on bytes) during a wait: the next wait
+    // counts the limit anew from then. For kinds that watch a queue drain while they wait.
+    void progressed() { deadline_ = kNotFixed; }
 
 private:
     static constexpr Deadline kNotFixed = std::numeric_limits<Deadline>::min();
@@ -111,6 +116,11 @@ public:
     // empty) and anything the kind holds to the printer, with async-signal-safe calls only.
     virtual void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) {}
 
+    // The process is being stopped (Ctrl+Z: `stopped` true) or continued (false): a kind that
+    // changed a device's settings puts them back while the process is stopped and sets its
+    // own again after, with async-signal-safe calls only.
+    virtual void stop_from_signal(bool /*stopped*/) {}
+
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;
 };
@@ -132,6 +142,9 @@ enum class PrinterHint {
     enable_queue,      // a queue that does not accept jobs
     install_libcups,   // a system without libcups, which queues are reached through
     check_printer,     // anything else
+    write_serial_form, // a serial line's name whose path or settings do not follow the form
+    write_linux_name,  // a Windows device name, or a scheme no printer form has, on Linux
+    join_dialout,      // a serial line the user may not open
 };
 
 // The result of opening a printer: the kind, or the I/O status of the failure with the
@@ -151,6 +164,10 @@ PrinterOpening open_device_printer(const std::string& path, bool create, Deadlin
 PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline);
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
+
+// A printer on a serial line (serial:PATH?OPTIONS, COMn:9600,n,8,1), with the settings the
+// name gives; what they leave out keeps the line's values.
+PrinterOpening open_serial_printer(const std::string& path, const SerialOptions& options, Deadline deadline);
 
 // The printer a name chooses (the value of ZELTRO_PRN): a network printer, a print queue, or
 // a device or file path (created or emptied when it is not a device), by the name's form; a

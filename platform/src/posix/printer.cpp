@@ -70,6 +70,7 @@ void start(std::unique_ptr<PrinterKind> kind) {
     ::signal(SIGXFSZ, SIG_IGN);
     printer_channel_start(std::move(kind), limits());
     terminal::set_signal_flush(printer_flush_from_signal);
+    terminal::set_signal_stop(printer_channel_stop_from_signal);
     if (!exit_hook_installed) {
         exit_hook_installed = true;
         std::atexit(close_at_exit);

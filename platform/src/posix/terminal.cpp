@@ -40,6 +40,7 @@ volatile std::sig_atomic_t g_want_raw = 0;   // the program wants raw mode (unti
 volatile std::sig_atomic_t g_resized = 0;
 void (*volatile g_signal_flush)() = nullptr;
 void (*volatile g_signal_finish)() = nullptr;
+void (*volatile g_signal_stop)(bool stopped) = nullptr;
 volatile std::sig_atomic_t g_pending_signal = 0; // a terminating signal left to the main flow
 // Written by a handler that leaves the signal to the main flow, so that a key read waiting
 // in poll() wakes up even when the signal came just before the wait began.
@@ -106,6 +107,13 @@ bool read_window_size(std::uint32_t& columns, std::uint32_t& rows) {
     columns = size.ws_col != 0 ? size.ws_col : kFallbackColumns;
     rows = size.ws_row != 0 ? size.ws_row : kFallbackRows;
     return true;
+}
+
+void call_signal_stop(bool stopped) {
+    void (*stop)(bool) = g_signal_stop;
+    if (stop != nullptr) {
+        stop(stopped);
+    }
 }
 
 void call_signal_flush() {
@@ -184,8 +192,10 @@ void raise_by_default(int signal_number) {
 void on_stop_signal(int signal_number) {
     const int saved_errno = errno;
     raw_off();
+    call_signal_stop(true);
     raise_by_default(signal_number); // stops here until SIGCONT
     install(signal_number, on_stop_signal, SA_RESTART);
+    call_signal_stop(false);
     // The kernel does not stop an orphaned process group (a program that leads its own
     // session): then the raise did nothing and no SIGCONT comes, so go on raw at once.
     resume_raw_in_foreground();
@@ -194,6 +204,7 @@ void on_stop_signal(int signal_number) {
 
 void on_continue_signal(int) {
     const int saved_errno = errno;
+    call_signal_stop(false);
     resume_raw_in_foreground();
     g_resized = 1; // the window may have changed while we were stopped
     errno = saved_errno;
@@ -377,6 +388,8 @@ long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms) {
 }
 
 void set_signal_flush(void (*flush)()) { g_signal_flush = flush; }
+
+void set_signal_stop(void (*stop)(bool stopped)) { g_signal_stop = stop; }
 
 void set_signal_finish(void (*finish)()) {
     if (finish != nullptr && g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
