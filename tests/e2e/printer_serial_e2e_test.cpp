@@ -6,6 +6,7 @@
 // line's settings before, during and after (stty -g).
 #include <gtest/gtest.h>
 
+#include <support/serial_line.h>
 #include <support/temp_dir.h>
 #include <support/terminal.h>
 
@@ -39,87 +40,6 @@ const std::string kReportEnd = "  $00000000\n\n";
 
 std::string report(const std::string& message) { return kReportStart + message + "\n" + kReportEnd; }
 
-// A serial line: a pseudo-terminal pair, the slave kept open to read its settings.
-class Line {
-public:
-    Line() {
-        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-        name_ = ttyname(slave_);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
-    ~Line() { hang_up(); }
-    Line(const Line&) = delete;
-    Line& operator=(const Line&) = delete;
-
-    bool ok() const { return master_ >= 0; }
-    const std::string& name() const { return name_; }
-
-    termios modes() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-    void set_modes(const termios& t) { tcsetattr(slave_, TCSANOW, &t); }
-
-    // The line's settings as stty -g writes them.
-    std::string stty() const {
-        std::string text;
-        FILE* out = popen(("stty -g -F " + name_ + " 2>&1").c_str(), "r");
-        if (out == nullptr) return "(no stty)";
-        std::array<char, 512> chunk{};
-        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), out) != nullptr) text += chunk.data();
-        pclose(out);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-
-    // What the printer sends to the command.
-    void say(std::string_view bytes) { [[maybe_unused]] const ssize_t n = write(master_, bytes.data(), bytes.size()); }
-
-    // Reads what has arrived; the bytes read so far.
-    const std::string& read_some() {
-        if (master_ < 0) return got_;
-        char chunk[4096];
-        for (ssize_t n; (n = read(master_, chunk, sizeof chunk)) > 0;) got_.append(chunk, static_cast<std::size_t>(n));
-        return got_;
-    }
-    const std::string& got() const { return got_; }
-
-    // The printer side goes away: the line is hung up.
-    void hang_up() {
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
-        master_ = slave_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string name_;
-    std::string got_;
-};
-
-bool raw(const termios& t) { return (t.c_oflag & OPOST) == 0 && (t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0; }
-
-void figures(const char* what, const std::string& before, const std::string& during, const std::string& after,
-             const std::string& got) {
-    std::string shown;
-    for (unsigned char c : got) {
-        if (c >= ' ' && c < 0x7f) {
-            shown += static_cast<char>(c);
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            shown += code;
-        }
-    }
-    if (shown.size() > 60) shown = shown.substr(0, 60) + "... (" + std::to_string(got.size()) + " bytes)";
-    std::cout << "[ figures  ] " << what << ": printer got \"" << shown << "\"\n"
-              << "[ figures  ]   before " << before << "\n"
-              << "[ figures  ]   during " << during << "\n"
-              << "[ figures  ]   after  " << after << "\n";
-}
-
 class SerialLine : public ::testing::Test {
 protected:
     void start(support::Terminal& term, const std::vector<std::string>& args, const std::string& printer,
@@ -136,7 +56,7 @@ protected:
     }
 
     // Reads the line until the command ends.
-    static void read_until_exit(support::Terminal& term, Line& line) {
+    static void read_until_exit(support::Terminal& term, support::SerialLine& line) {
         term.wait_until(
             [&] {
                 line.read_some();
@@ -165,7 +85,7 @@ TEST_F(SerialLine, ThePrinterGetsExactlyTheMarkCrLfWhateverTheLineDidToLineEnds)
     for (const Case& c :
          {Case{"the kernel's default modes", 0, 0}, Case{"ocrnl", OCRNL, 0}, Case{"ocrnl -onlcr", OCRNL, ONLCR}}) {
         SCOPED_TRACE(c.what);
-        Line line;
+        support::SerialLine line;
         ASSERT_TRUE(line.ok());
         termios modes = line.modes();
         modes.c_oflag = (modes.c_oflag | c.set) & ~c.cleared;
@@ -180,21 +100,21 @@ TEST_F(SerialLine, ThePrinterGetsExactlyTheMarkCrLfWhateverTheLineDidToLineEnds)
         EXPECT_EQ(line.got(), repeat("*\r\n", 3));
         EXPECT_TRUE(support::same_modes(line.modes(), before));
         EXPECT_EQ(line.stty(), stty_before);
-        figures(c.what, stty_before, "(the run is too short to read)", line.stty(), line.got());
+        support::serial_figures(c.what, stty_before, "(the run is too short to read)", line.stty(), line.got());
     }
 }
 
 // An ESC/POS status report and XOFF/XON from the printer while the command waits for a key:
 // read and dropped, never echoed back; the line is raw meanwhile and as found after.
 TEST_F(SerialLine, WhatThePrinterSendsIsNotEchoedBack) {
-    Line line;
+    support::SerialLine line;
     ASSERT_TRUE(line.ok());
     const termios before = line.modes();
     const std::string stty_before = line.stty();
     support::Terminal term(25, 80);
     start(term, {"/I"}, line.name());
     ASSERT_TRUE(term.wait_for_text(kInvio)) << term.screen_text();
-    EXPECT_TRUE(raw(line.modes()));
+    EXPECT_TRUE(support::is_raw(line.modes()));
     const std::string stty_during = line.stty();
     line.say(std::string("\x14\x00\x00\x0f\x13\x11", 6));
     std::this_thread::sleep_for(100ms);
@@ -209,7 +129,7 @@ TEST_F(SerialLine, WhatThePrinterSendsIsNotEchoedBack) {
     EXPECT_EQ(line.got(), repeat(".\r\n", 2));
     EXPECT_TRUE(support::same_modes(line.modes(), before));
     EXPECT_EQ(line.stty(), stty_before);
-    figures("status bytes while waiting for keys", stty_before, stty_during, line.stty(), line.got());
+    support::serial_figures("status bytes while waiting for keys", stty_before, stty_during, line.stty(), line.got());
 }
 
 // ---- the line's settings on every way out ----------------------------------------------
@@ -224,7 +144,7 @@ TEST_F(SerialLine, TheLinesSettingsComeBackAfterAnErrorExitAndTheSignals) {
     for (const Case& c : {Case{"unknown option", "/X", nullptr, 0}, Case{"Ctrl+C", "/I", "\x03", 0},
                           Case{"SIGTERM", "/I", nullptr, SIGTERM}, Case{"SIGHUP", "/I", nullptr, SIGHUP}}) {
         SCOPED_TRACE(c.what);
-        Line line;
+        support::SerialLine line;
         ASSERT_TRUE(line.ok());
         const termios before = line.modes();
         const std::string stty_before = line.stty();
@@ -235,7 +155,7 @@ TEST_F(SerialLine, TheLinesSettingsComeBackAfterAnErrorExitAndTheSignals) {
             ASSERT_TRUE(term.wait_for_text(kInvio)) << term.screen_text();
             term.send("\r");
             ASSERT_TRUE(term.wait_until([&] { return line.read_some().size() >= 3; })) << line.got();
-            EXPECT_TRUE(raw(line.modes()));
+            EXPECT_TRUE(support::is_raw(line.modes()));
             stty_during = line.stty();
             if (c.keys != nullptr) term.send(c.keys);
             if (c.signal_number != 0) term.signal(c.signal_number);
@@ -250,14 +170,14 @@ TEST_F(SerialLine, TheLinesSettingsComeBackAfterAnErrorExitAndTheSignals) {
         }
         EXPECT_TRUE(support::same_modes(line.modes(), before));
         EXPECT_EQ(line.stty(), stty_before);
-        figures(c.what, stty_before, stty_during, line.stty(), line.got());
+        support::serial_figures(c.what, stty_before, stty_during, line.stty(), line.got());
     }
 }
 
 // Ctrl+Z in a shell with job control: while the command is stopped the line is as found;
 // continued, it is raw again and the next line goes out exactly.
 TEST_F(SerialLine, WhileStoppedTheLineIsAsFound) {
-    Line line;
+    support::SerialLine line;
     ASSERT_TRUE(line.ok());
     const termios before = line.modes();
     const std::string stty_before = line.stty();
@@ -270,14 +190,14 @@ TEST_F(SerialLine, WhileStoppedTheLineIsAsFound) {
     term.send("\r");
     ASSERT_TRUE(term.wait_until([&] { return line.read_some().size() >= 3; })) << line.got();
     const std::string stty_during = line.stty();
-    EXPECT_TRUE(raw(line.modes()));
+    EXPECT_TRUE(support::is_raw(line.modes()));
     term.send("\x1a");
     ASSERT_EQ(term.wait_for_job_stop(), SIGTSTP) << term.screen_text();
     EXPECT_TRUE(support::same_modes(line.modes(), before));
     const std::string stty_stopped = line.stty();
     EXPECT_EQ(stty_stopped, stty_before);
     term.bring_to_foreground();
-    ASSERT_TRUE(term.wait_until([&] { return raw(line.modes()); })) << line.stty();
+    ASSERT_TRUE(term.wait_until([&] { return support::is_raw(line.modes()); })) << line.stty();
     term.send("\r");
     ASSERT_TRUE(term.wait_until([&] { return line.read_some().size() >= 6; })) << line.got();
     term.send("\x1b");
@@ -286,12 +206,13 @@ TEST_F(SerialLine, WhileStoppedTheLineIsAsFound) {
     EXPECT_EQ(line.got(), repeat(".\r\n", 2));
     EXPECT_TRUE(support::same_modes(line.modes(), before));
     EXPECT_EQ(line.stty(), stty_before);
-    figures("Ctrl+Z and fg", stty_before, stty_during + " (stopped: " + stty_stopped + ")", line.stty(), line.got());
+    support::serial_figures("Ctrl+Z and fg", stty_before, stty_during + " (stopped: " + stty_stopped + ")", line.stty(),
+                            line.got());
 }
 
 // serial:PATH?... sets the speed, framing and flow control for the run only.
 TEST_F(SerialLine, TheNamesSettingsHoldDuringTheRunOnly) {
-    Line line;
+    support::SerialLine line;
     ASSERT_TRUE(line.ok());
     const termios before = line.modes();
     const std::string stty_before = line.stty();
@@ -306,7 +227,7 @@ TEST_F(SerialLine, TheNamesSettingsHoldDuringTheRunOnly) {
     // driver): the stop bits are the framing it holds.
     EXPECT_EQ(during.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
     EXPECT_EQ(during.c_iflag & (IXON | IXOFF), 0U);
-    EXPECT_TRUE(raw(during));
+    EXPECT_TRUE(support::is_raw(during));
     term.send("\r\x1b");
     read_until_exit(term, line);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
@@ -315,14 +236,14 @@ TEST_F(SerialLine, TheNamesSettingsHoldDuringTheRunOnly) {
     const termios after = line.modes();
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(line.stty(), stty_before);
-    figures("serial:...?baud=1200+bits=7+parity=even&stop=2+flow=none", stty_before, stty_during, line.stty(),
-            line.got());
+    support::serial_figures("serial:...?baud=1200+bits=7+parity=even&stop=2+flow=none", stty_before, stty_during,
+                            line.stty(), line.got());
 }
 
 // ---- flow control and a printer that reads nothing --------------------------------------
 
 // Answers every prompt with R until the command ends, reading the line meanwhile.
-int retry_until_exit(support::Terminal& term, Line& line) {
+int retry_until_exit(support::Terminal& term, support::SerialLine& line) {
     int answered = 0;
     while (!term.exited()) {
         const auto prompts = [&] {
@@ -352,7 +273,7 @@ int retry_until_exit(support::Terminal& term, Line& line) {
 // 10 s): the prompt; XON and R: every line once.
 TEST_F(SerialLine, XoffLongerThanTheBoundGivesThePromptAndXonRetryFeedsEveryLineOnce) {
     constexpr int kLines = 300;
-    Line line;
+    support::SerialLine line;
     ASSERT_TRUE(line.ok());
     const std::string stty_before = line.stty();
     line.say("\x13");
@@ -372,14 +293,14 @@ TEST_F(SerialLine, XoffLongerThanTheBoundGivesThePromptAndXonRetryFeedsEveryLine
     EXPECT_EQ(line.got(), repeat("+\r\n", kLines));
     EXPECT_EQ(line.stty(), stty_before);
     std::cout << "[ figures  ] XOFF: " << prompts << " prompt(s), " << line.got().size() / 3 << " lines\n";
-    figures("XOFF, prompt, XON, R", stty_before, stty_during, line.stty(), line.got());
+    support::serial_figures("XOFF, prompt, XON, R", stty_before, stty_during, line.stty(), line.got());
 }
 
 // A printer that reads nothing: the prompt once the line takes nothing more; read and
 // retried, every line once.
 TEST_F(SerialLine, APrinterThatReadsNothingGivesThePromptAndRetryFeedsEveryLineOnce) {
     constexpr int kLines = 32767;
-    Line line;
+    support::SerialLine line;
     ASSERT_TRUE(line.ok());
     const std::string stty_before = line.stty();
     support::Terminal term(25, 80);
@@ -393,7 +314,8 @@ TEST_F(SerialLine, APrinterThatReadsNothingGivesThePromptAndRetryFeedsEveryLineO
     EXPECT_EQ(line.got(), repeat(",\r\n", kLines));
     EXPECT_EQ(line.stty(), stty_before);
     std::cout << "[ figures  ] reads nothing: " << prompts << " prompt(s), " << line.got().size() / 3 << " lines\n";
-    figures("a printer that reads nothing until the prompt", stty_before, stty_during, line.stty(), line.got());
+    support::serial_figures("a printer that reads nothing until the prompt", stty_before, stty_during, line.stty(),
+                            line.got());
 }
 
 // ---- hang-ups ------------------------------------------------------------------------------
@@ -402,7 +324,7 @@ TEST_F(SerialLine, APrinterThatReadsNothingGivesThePromptAndRetryFeedsEveryLineO
 // the line fed meanwhile is refused; after R, the next line opens the name again and goes out
 // on the new line.
 TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
-    auto first = std::make_unique<Line>();
+    auto first = std::make_unique<support::SerialLine>();
     ASSERT_TRUE(first->ok());
     const std::string link = dir_.path("by-id-printer");
     ASSERT_EQ(symlink(first->name().c_str(), link.c_str()), 0);
@@ -417,7 +339,7 @@ TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
     first->hang_up();
     term.send("\r");
     ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
-    Line second;
+    support::SerialLine second;
     ASSERT_TRUE(second.ok());
     const termios second_before = second.modes();
     const std::string second_stty_before = second.stty();
@@ -436,9 +358,9 @@ TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
     EXPECT_TRUE(term.wait_for_text("Righe avanzate: 4", 0ms)) << term.screen_text();
     EXPECT_TRUE(support::same_modes(second.modes(), second_before));
     EXPECT_EQ(second.stty(), second_stty_before);
-    figures("hang-up: the first line", first_before, first_during, "(hung up)", on_first);
-    figures("hang-up: the line the name then points at", second_stty_before, second_during, second.stty(),
-            second.got());
+    support::serial_figures("hang-up: the first line", first_before, first_during, "(hung up)", on_first);
+    support::serial_figures("hang-up: the line the name then points at", second_stty_before, second_during,
+                            second.stty(), second.got());
 }
 
 // ---- names that are no printer here ------------------------------------------------------
