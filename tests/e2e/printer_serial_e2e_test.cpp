@@ -363,6 +363,37 @@ TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
                             second.stty(), second.got());
 }
 
+// A counted run: the printer stops reading, the prompt comes; the test reads what the first
+// line holds and unplugs it, the name then points at a new line, R: the rest of the run goes
+// out there, every line once.
+TEST_F(SerialLine, ACountedRunGoesOnOnTheNewLineAfterAHangUpWithEveryLineOnce) {
+    constexpr int kLines = 32767;
+    auto first = std::make_unique<support::SerialLine>();
+    ASSERT_TRUE(first->ok());
+    const std::string link = dir_.path("by-id-printer");
+    ASSERT_EQ(symlink(first->name().c_str(), link.c_str()), 0);
+    support::Terminal term(25, 80);
+    start(term, {std::to_string(kLines) + "/C45"}, link, {"ZELTRO_TEST_STALL_MS=300"});
+    ASSERT_TRUE(term.wait_for_text(kPrompt, 10s)) << term.screen_text();
+    term.wait_until([&] { return first->read_some().size() % 3 == 0 && first->read_some().size() > 0; }, 1000ms);
+    term.pump(100ms);
+    const std::string on_first = first->read_some();
+    first->hang_up();
+    support::SerialLine second;
+    ASSERT_TRUE(second.ok());
+    const std::string second_before = second.stty();
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink(second.name().c_str(), link.c_str()), 0);
+    term.send("r");
+    const int prompts = retry_until_exit(term, second) + 1;
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0) << standard_error();
+    EXPECT_EQ(on_first + second.got(), repeat("-\r\n", kLines));
+    EXPECT_EQ(second.stty(), second_before);
+    std::cout << "[ figures  ] counted run, hang-up: " << on_first.size() / 3 << " lines on the first line, "
+              << second.got().size() / 3 << " on the second, " << prompts << " prompt(s)\n";
+}
+
 // ---- names that are no printer here ------------------------------------------------------
 
 TEST_F(SerialLine, AMissingDeviceNodeIsNeverCreated) {

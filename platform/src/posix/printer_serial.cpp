@@ -198,7 +198,7 @@ public:
     // which counts anew whenever the line takes bytes or its queue drains.
     [[gnu::hot]] std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         std::size_t written = 0;
-        int queued_before = queued();
+        int queued_before = -1; // read once a write would block
         while (written < size && fd_ >= 0) {
             const ssize_t n = ::write(fd_, bytes + written, size - written);
             if (n > 0) {
@@ -213,7 +213,7 @@ public:
                 break;
             }
             const int queued_now = queued();
-            if (queued_now >= 0 && queued_now < queued_before) bound.progressed();
+            if (queued_now >= 0 && queued_before >= 0 && queued_now < queued_before) bound.progressed();
             queued_before = queued_now;
             const int left = bound.ms_left();
             if (left == 0) {
@@ -256,10 +256,15 @@ public:
         int queued_before = queued();
         bool emptied = false;
         for (;;) {
-            drop_input();
-            const int in_queue = queued();
-            if (in_queue <= 0 || hung_up_) {
-                emptied = in_queue == 0 && !hung_up_;
+            if (!hung_up_) drop_input();
+            const int in_queue = hung_up_ ? -1 : queued();
+            if (in_queue < 0) {
+                // A hung-up line tells nothing more: what it confirmed before is what it has.
+                emptied = confirmed_ >= sent_;
+                break;
+            }
+            if (in_queue == 0) {
+                emptied = true;
                 break;
             }
             if (in_queue < queued_before) deadline = printer_now_ms() + limit;
