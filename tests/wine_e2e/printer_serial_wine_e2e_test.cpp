@@ -1,7 +1,7 @@
 // A printer on a serial port under Wine: the prefix's dosdevices/com5 links to the slave of
 // a pseudo-terminal pair, the test reads the master as the printer does. COM5 gets the exact
-// bytes, and the settings of COM5:1200,n,8,1 hold on the line during the run; the speed is
-// the line's own again after it.
+// bytes, and the settings of COM5:1200,n,8,1 hold on the line during the run; the speed and
+// framing are the line's own again after it.
 #include <gtest/gtest.h>
 
 #include <support/serial_line.h>
@@ -72,28 +72,33 @@ TEST_F(WineSerial, AComPortGetsExactlyTheLines) {
 }
 
 TEST_F(WineSerial, TheModeCommandsSettingsHoldDuringTheRun) {
-    const termios before = line_.modes();
-    const std::string stty_before = line_.stty();
-    support::Terminal term(25, 80);
-    start(term, {"/I"}, "COM5:1200,n,8,2");
-    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
-    term.wait_for_quiet();
-    const termios during = line_.modes();
-    const std::string stty_during = line_.stty();
-    EXPECT_EQ(cfgetospeed(&during), B1200);
-    EXPECT_EQ(during.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
-    EXPECT_EQ(during.c_oflag & OPOST, 0U);
-    term.send("\r");
-    ASSERT_TRUE(term.wait_until([&] { return line_.read_some().size() >= 3; })) << term.screen_text();
-    term.send("\x1b");
-    read_until_exit(term);
-    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
-    EXPECT_EQ(term.exit_code(), 0);
-    EXPECT_EQ(line_.got(), ".\r\n");
-    const termios after = line_.modes();
-    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
-    EXPECT_EQ(after.c_cflag & CSTOPB, before.c_cflag & CSTOPB);
-    support::serial_figures("COM5:1200,n,8,2 under Wine", stty_before, stty_during, line_.stty(), line_.got());
+    for (const char* name : {"COM5:1200,n,8,1", "COM5:1200,n,8,2"}) {
+        SCOPED_TRACE(name);
+        const termios before = line_.modes();
+        const std::string stty_before = line_.stty();
+        support::Terminal term(25, 80);
+        start(term, {"/I"}, name);
+        ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+        term.wait_for_quiet();
+        const termios during = line_.modes();
+        const std::string stty_during = line_.stty();
+        EXPECT_EQ(cfgetospeed(&during), B1200);
+        const bool two_stop_bits = std::string(name).back() == '2';
+        EXPECT_EQ((during.c_cflag & CSTOPB) != 0, two_stop_bits);
+        EXPECT_EQ(during.c_oflag & OPOST, 0U);
+        const std::size_t fed_before = line_.read_some().size();
+        term.send("\r");
+        ASSERT_TRUE(term.wait_until([&] { return line_.read_some().size() >= fed_before + 3; })) << term.screen_text();
+        term.send("\x1b");
+        read_until_exit(term);
+        ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+        EXPECT_EQ(term.exit_code(), 0);
+        EXPECT_EQ(line_.got().substr(fed_before), ".\r\n");
+        const termios after = line_.modes();
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+        EXPECT_EQ(after.c_cflag & CSTOPB, before.c_cflag & CSTOPB);
+        support::serial_figures(name, stty_before, stty_during, line_.stty(), line_.got().substr(fed_before));
+    }
 }
 
 TEST_F(WineSerial, TheSerialFormWorksOnWindowsToo) {
