@@ -121,4 +121,28 @@ TEST_F(WineSerial, TheSerialFormWorksOnWindowsToo) {
     support::serial_figures("serial:COM5?baud=1200 under Wine", stty_before, stty_during, line_.stty(), line_.got());
 }
 
+// Ctrl+C (a console control event) ends the program; the port's speed is its own again.
+TEST_F(WineSerial, CtrlCPutsThePortsSettingsBack) {
+    const termios before = line_.modes();
+    const std::string stty_before = line_.stty();
+    support::Terminal term(25, 80);
+    start(term, {"/I"}, "serial:COM5?baud=1200+stop=2");
+    ASSERT_TRUE(term.wait_for_text(kInvio, kWineWait)) << term.screen_text();
+    term.wait_for_quiet();
+    const std::string stty_during = line_.stty();
+    const termios during = line_.modes();
+    EXPECT_EQ(cfgetospeed(&during), B1200);
+    term.send("\r");
+    ASSERT_TRUE(term.wait_until([&] { return line_.read_some().size() >= 3; })) << term.screen_text();
+    term.send("\x03");
+    read_until_exit(term);
+    ASSERT_TRUE(term.wait_for_exit(kWineWait)) << term.screen_text();
+    const termios after = line_.modes();
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(after.c_cflag & CSTOPB, before.c_cflag & CSTOPB);
+    EXPECT_EQ(line_.got(), ".\r\n");
+    support::serial_figures("serial:COM5?baud=1200+stop=2 under Wine, Ctrl+C", stty_before, stty_during, line_.stty(),
+                            line_.got());
+}
+
 } // namespace
