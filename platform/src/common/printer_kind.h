@@ -1,6 +1,6 @@
 // What every kind of printer offers the printer channel: a device or file, a network
 // printer, a print queue. Each operating system's folder has one implementation per kind
-// (printer_device.cpp, printer_socket.cpp, printer_queue.cpp) and chooses among them in
+// (printer_device.cpp, printer_serial.cpp, printer_socket.cpp, printer_queue.cpp) and chooses among them in
 // printer.cpp by the parsed printer name; the channel's own rules (the 256-byte buffer of a
 // file, the tail of a line taken in part, what a network printer has not acknowledged, the
 // stall bound, the failure note) sit once above this interface, in printer_channel.
