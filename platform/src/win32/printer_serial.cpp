@@ -224,7 +224,11 @@ public:
         for (;;) {
             drop_input();
             const DWORD in_queue = queued();
-            if (failed_) break;
+            if (failed_) {
+                // A port that failed tells nothing more: what it confirmed before is what it has.
+                emptied = confirmed_ >= sent_;
+                break;
+            }
             if (in_queue == 0) {
                 emptied = true;
                 break;
