@@ -126,9 +126,15 @@ bool in_dialout_group(const std::string& path) {
     return g != nullptr && std::strcmp(g->gr_name, kDialoutGroup) == 0;
 }
 
-// A line set to wait for a carrier would hold a blocking open for ever.
+// Opened without blocking, since a line set to wait for a carrier would hold a blocking open
+// for ever; for reading and writing where the user may, else for writing only.
 int open_without_waiting(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM)) return fd;
+    const int write_only = ::open(path.c_str(), O_WRONLY | kFlags);
+    if (write_only < 0) errno = EACCES; // the first failure is the one to report
+    return write_only;
 }
 
 class SerialPrinter final : public PrinterKind {
@@ -182,6 +188,7 @@ public:
                                   PrinterHint::write_serial_form};
         }
         fd_ = fd;
+        readable_ = (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY;
         own_ = own;
         device_ = info.st_rdev;
         have_saved_ = true;
@@ -357,6 +364,7 @@ private:
 
     // Reads and drops what the printer sent; notes a hang-up.
     void drop_input() {
+        if (!readable_) return;
         char chunk[kInputChunk];
         for (;;) {
             const ssize_t n = ::read(fd_, chunk, sizeof chunk);
@@ -390,6 +398,7 @@ private:
     std::string path_;
     SerialOptions options_;
     volatile int fd_ = -1;
+    bool readable_ = true; // opened for reading too (what the printer sends is dropped)
     termios saved_{};
     termios own_{};
     dev_t device_ = 0;
