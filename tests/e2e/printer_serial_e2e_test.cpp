@@ -66,6 +66,18 @@ protected:
         line.read_some();
     }
 
+    // Ends an interactive run with Esc: the printer has `lines` lines, and the line is as it
+    // was found.
+    static void end_with_esc(support::Terminal& term, support::SerialLine& line, std::size_t lines,
+                             const termios& before, const std::string& stty_before) {
+        term.send("\x1b");
+        read_until_exit(term, line);
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        EXPECT_EQ(line.got(), repeat(".\r\n", lines));
+        EXPECT_TRUE(support::same_modes(line.modes(), before));
+        EXPECT_EQ(line.stty(), stty_before);
+    }
+
     std::string standard_output() const { return support::read_file(dir_.path("stdout")); }
     std::string standard_error() const { return support::read_file(dir_.path("stderr")); }
 
@@ -123,12 +135,7 @@ TEST_F(SerialLine, WhatThePrinterSendsIsNotEchoedBack) {
     line.say(std::string("\x14\x00\x00\x0f", 4));
     term.send("\r");
     ASSERT_TRUE(term.wait_until([&] { return line.read_some().size() >= 6; })) << line.got();
-    term.send("\x1b");
-    read_until_exit(term, line);
-    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
-    EXPECT_EQ(line.got(), repeat(".\r\n", 2));
-    EXPECT_TRUE(support::same_modes(line.modes(), before));
-    EXPECT_EQ(line.stty(), stty_before);
+    end_with_esc(term, line, 2, before, stty_before);
     support::serial_figures("status bytes while waiting for keys", stty_before, stty_during, line.stty(), line.got());
 }
 
@@ -200,12 +207,7 @@ TEST_F(SerialLine, WhileStoppedTheLineIsAsFound) {
     ASSERT_TRUE(term.wait_until([&] { return support::is_raw(line.modes()); })) << line.stty();
     term.send("\r");
     ASSERT_TRUE(term.wait_until([&] { return line.read_some().size() >= 6; })) << line.got();
-    term.send("\x1b");
-    read_until_exit(term, line);
-    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
-    EXPECT_EQ(line.got(), repeat(".\r\n", 2));
-    EXPECT_TRUE(support::same_modes(line.modes(), before));
-    EXPECT_EQ(line.stty(), stty_before);
+    end_with_esc(term, line, 2, before, stty_before);
     support::serial_figures("Ctrl+Z and fg", stty_before, stty_during + " (stopped: " + stty_stopped + ")", line.stty(),
                             line.got());
 }

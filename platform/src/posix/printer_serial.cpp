@@ -14,6 +14,7 @@
 #include "fd_write.h"
 #include "printer.h"
 
+#include "common/serial_drain.h"
 #include "common/serial_options.h"
 
 #include <algorithm>
@@ -254,35 +255,22 @@ public:
         return false;
     }
 
-    // Waits until the output queue is empty, within the bound, which counts anew while it
-    // drains; what is left then is discarded (a close would wait for it on its own, for up
-    // to the driver's closing time, and then throw it away all the same).
+    // Waits until the output queue is empty (drain_serial_queue); what is left then is
+    // discarded.
     bool finish(Deadline deadline) override {
         if (fd_ < 0) return confirmed_ >= sent_;
-        const Deadline limit = std::max<Deadline>(deadline - printer_now_ms(), 0);
-        int queued_before = queued();
-        bool emptied = false;
-        for (;;) {
-            if (!hung_up_) drop_input();
-            const int in_queue = hung_up_ ? -1 : queued();
-            if (in_queue < 0) {
-                // A hung-up line tells nothing more: what it confirmed before is what it has.
-                emptied = confirmed_ >= sent_;
-                break;
-            }
-            if (in_queue == 0) {
-                emptied = true;
-                break;
-            }
-            if (in_queue < queued_before) deadline = printer_now_ms() + limit;
-            queued_before = in_queue;
-            if (printer_now_ms() >= deadline) {
-                ::tcflush(fd_, TCOFLUSH);
-                finish_reason_ = "the line did not pass on the last " + std::to_string(in_queue) +
-                                 " bytes within the time allowed; they were discarded";
-                break;
-            }
-            ::poll(nullptr, 0, kQueueWatchMs);
+        const long left = drain_serial_queue(
+            deadline,
+            [this]() -> long {
+                if (!hung_up_) drop_input();
+                return hung_up_ ? -1 : queued();
+            },
+            [] { ::poll(nullptr, 0, kQueueWatchMs); });
+        // A hung-up line tells nothing more: what it confirmed before is what it has.
+        const bool emptied = left < 0 ? confirmed_ >= sent_ : left == 0;
+        if (left > 0) {
+            ::tcflush(fd_, TCOFLUSH);
+            finish_reason_ = undrained_reason(left);
         }
         if (emptied) confirmed_ = sent_;
         release();

@@ -10,6 +10,7 @@
 
 #include "printer_kinds.h"
 
+#include "common/serial_drain.h"
 #include "common/serial_options.h"
 
 #include <windows.h>
@@ -216,32 +217,23 @@ public:
         return false;
     }
 
+    // Waits until the output queue is empty (drain_serial_queue); what is left then is
+    // discarded.
     bool finish(Deadline deadline) override {
         if (handle_ == INVALID_HANDLE_VALUE) return confirmed_ >= sent_;
-        const Deadline limit = std::max<Deadline>(deadline - printer_now_ms(), 0);
-        DWORD in_queue_before = queued();
-        bool emptied = false;
-        for (;;) {
-            drop_input();
-            const DWORD in_queue = queued();
-            if (failed_) {
-                // A port that failed tells nothing more: what it confirmed before is what it has.
-                emptied = confirmed_ >= sent_;
-                break;
-            }
-            if (in_queue == 0) {
-                emptied = true;
-                break;
-            }
-            if (in_queue < in_queue_before) deadline = printer_now_ms() + limit;
-            in_queue_before = in_queue;
-            if (printer_now_ms() >= deadline) {
-                PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
-                finish_reason_ = "the port did not pass on the last " + std::to_string(in_queue) +
-                                 " bytes within the time allowed; they were discarded";
-                break;
-            }
-            Sleep(kQueueWatchMs);
+        const long left = drain_serial_queue(
+            deadline,
+            [this]() -> long {
+                drop_input();
+                const DWORD in_queue = queued();
+                return failed_ ? -1 : static_cast<long>(in_queue);
+            },
+            [] { Sleep(kQueueWatchMs); });
+        // A port that failed tells nothing more: what it confirmed before is what it has.
+        const bool emptied = left < 0 ? confirmed_ >= sent_ : left == 0;
+        if (left > 0) {
+            PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+            finish_reason_ = undrained_reason(left);
         }
         if (emptied) confirmed_ = sent_;
         release();
