@@ -429,12 +429,13 @@ TEST_F(SerialLine, NamesOfOtherSystemsAreRefusedWithTheLinuxForm) {
     const std::string serial_form = "write it as serial:PATH?baud=N+bits=7|8+parity=none|even|odd+stop=1|2+"
                                     "flow=none|xonxoff|rtscts|dtrdsr";
     const Case cases[] = {
-        {"COM1", "a Windows device name; its Linux name is /dev/ttyS0; " + linux_form},
-        {"com3", "its Linux name is /dev/ttyS2"},
-        {"LPT1", "its Linux name is /dev/lp0"},
-        {"PRN", "its Linux name is /dev/lp0"},
-        {"AUX", "its Linux name is /dev/ttyS0"},
-        {"COM1:9600,n,8,1", "its Linux name is /dev/ttyS0"},
+        {"COM1", "a Windows device name; on Linux the port is /dev/ttyS0 (a USB serial adapter is /dev/ttyUSB0); " +
+                     linux_form},
+        {"com3", "on Linux the port is /dev/ttyS2"},
+        {"LPT1", "on Linux the port is /dev/lp0"},
+        {"PRN", "on Linux the port is /dev/lp0"},
+        {"AUX", "on Linux the port is /dev/ttyS0"},
+        {"COM1:9600,n,8,1", "on Linux the port is /dev/ttyS0"},
         {"lpd:raw", "no printer name here begins with lpd:; write it as a path"},
         {"ipp://printer.lan/ipp/print", "no printer name here begins with ipp:"},
         {"serial:/dev/ttyS0?baud=12", "not a serial line's path and settings; " + serial_form},

@@ -431,8 +431,10 @@ std::optional<PrinterOpening> open_terminal_printer(const std::string& path, Dea
 
 std::optional<PrinterOpening> refuse_foreign_name(const std::string& name) {
     if (const std::optional<std::string> linux_name = linux_name_of_windows_device(name)) {
-        return PrinterOpening{
-            {}, kInvalidName, "a Windows device name; its Linux name is " + *linux_name, PrinterHint::write_linux_name};
+        const bool serial_port = linux_name->rfind("/dev/ttyS", 0) == 0;
+        std::string reason = "a Windows device name; on Linux the port is " + *linux_name;
+        if (serial_port) reason += " (a USB serial adapter is /dev/ttyUSB0)";
+        return PrinterOpening{{}, kInvalidName, reason, PrinterHint::write_linux_name};
     }
     if (has_unknown_scheme(name)) {
         const std::string scheme = name.substr(0, name.find(':') + 1);
