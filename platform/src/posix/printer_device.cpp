@@ -1,5 +1,6 @@
 // Printers reached through a path: character devices, FIFOs, sockets and terminals take a
-// line at a time; anything else is a file whose lines the channel buffers.
+// line at a time (a terminal is a serial line, printer_serial.cpp); anything else is a file
+// whose lines the channel buffers.
 #include "fd_write.h"
 #include "printer.h"
 #include "printer_serial.h"
@@ -137,8 +138,8 @@ int open_path(const char* path, PathType type, bool create, Deadline deadline) {
     case PathType::other:
         break;
     }
-    // Not blocking, so that a FIFO put there meanwhile cannot hold the start-up.
     if (create && in_device_folder(path)) create = false;
+    // Not blocking, so that a FIFO put there meanwhile cannot hold the start-up.
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
     const int fd = ::open(path, flags, kNewFileMode);
     if (fd < 0) return -1;
