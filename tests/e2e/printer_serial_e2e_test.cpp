@@ -104,15 +104,20 @@ TEST_F(SerialLine, ThePrinterGetsExactlyTheMarkCrLfWhateverTheLineDidToLineEnds)
         line.set_modes(modes);
         const termios before = line.modes();
         const std::string stty_before = line.stty();
+        // The printer holds the run with XOFF until the line's settings during it are read.
+        line.say("\x13");
         support::Terminal term(25, 80);
-        start(term, {"3/C42"}, line.name());
+        start(term, {"3/C42"}, line.name(), {"ZELTRO_TEST_STALL_MS=10000"});
+        ASSERT_TRUE(term.wait_until([&] { return support::is_raw(line.modes()); })) << line.stty();
+        const std::string stty_during = line.stty();
+        line.say("\x11");
         read_until_exit(term, line);
         ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
         EXPECT_EQ(term.exit_code(), 0) << standard_error();
         EXPECT_EQ(line.got(), repeat("*\r\n", 3));
         EXPECT_TRUE(support::same_modes(line.modes(), before));
         EXPECT_EQ(line.stty(), stty_before);
-        support::serial_figures(c.what, stty_before, "(the run is too short to read)", line.stty(), line.got());
+        support::serial_figures(c.what, stty_before, stty_during, line.stty(), line.got());
     }
 }
 
