@@ -249,7 +249,8 @@ TEST_F(SerialLine, TheNamesSettingsHoldDuringTheRunOnly) {
 
 // ---- flow control and a printer that reads nothing --------------------------------------
 
-// Answers every prompt with R until the command ends, reading the line meanwhile.
+// Answers every prompt with R, the one shown already included, until the command ends,
+// reading the line meanwhile. Returns the number of prompts answered.
 int retry_until_exit(support::Terminal& term, support::SerialLine& line) {
     int answered = 0;
     while (!term.exited()) {
@@ -291,8 +292,7 @@ TEST_F(SerialLine, XoffLongerThanTheBoundGivesThePromptAndXonRetryFeedsEveryLine
     const std::string stty_during = line.stty();
     std::this_thread::sleep_for(200ms);
     line.say("\x11");
-    const int prompts = retry_until_exit(term, line) + 1;
-    term.send("r");
+    const int prompts = retry_until_exit(term, line); // R at the prompt shown, and at any later one
     read_until_exit(term, line);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0) << standard_error();
@@ -314,7 +314,7 @@ TEST_F(SerialLine, APrinterThatReadsNothingGivesThePromptAndRetryFeedsEveryLineO
     start(term, {std::to_string(kLines) + "/C44"}, line.name(), {"ZELTRO_TEST_STALL_MS=300"});
     ASSERT_TRUE(term.wait_for_text(kPrompt, 10s)) << term.screen_text();
     const std::string stty_during = line.stty();
-    const int prompts = retry_until_exit(term, line) + 1;
+    const int prompts = retry_until_exit(term, line);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0) << standard_error();
     EXPECT_EQ(line.got().size(), 3U * kLines);
@@ -391,8 +391,7 @@ TEST_F(SerialLine, ACountedRunGoesOnOnTheNewLineAfterAHangUpWithEveryLineOnce) {
     const std::string second_before = second.stty();
     ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(second.name().c_str(), link.c_str()), 0);
-    term.send("r");
-    const int prompts = retry_until_exit(term, second) + 1;
+    const int prompts = retry_until_exit(term, second);
     ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
     EXPECT_EQ(term.exit_code(), 0) << standard_error();
     EXPECT_EQ(on_first + second.got(), repeat("-\r\n", kLines));
