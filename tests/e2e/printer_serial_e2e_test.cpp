@@ -249,17 +249,18 @@ TEST_F(SerialLine, TheNamesSettingsHoldDuringTheRunOnly) {
 
 // ---- flow control and a printer that reads nothing --------------------------------------
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 // Answers every prompt with R, the one shown already included, until the command ends,
 // reading the line meanwhile. Returns the number of prompts answered.
 int retry_until_exit(support::Terminal& term, support::SerialLine& line) {
     int answered = 0;
     while (!term.exited()) {
-        const auto prompts = [&] {
-            const std::string out = term.output();
-            std::size_t count = 0;
-            for (std::size_t at = out.find(kPrompt); at != std::string::npos; at = out.find(kPrompt, at + 1)) ++count;
-            return count;
-        };
+        const auto prompts = [&] { return count_of(term.output(), kPrompt); };
         if (!term.wait_until(
                 [&] {
                     line.read_some();
@@ -328,8 +329,8 @@ TEST_F(SerialLine, APrinterThatReadsNothingGivesThePromptAndRetryFeedsEveryLineO
 // ---- hang-ups ------------------------------------------------------------------------------
 
 // The adapter unplugged and plugged in again under the same name (a /dev/serial/by-id link):
-// the line fed meanwhile is refused; after R, the next line opens the name again and goes out
-// on the new line.
+// the line fed meanwhile is refused; after R, the next line opens the name again (the prompt
+// once more while the adapter is away) and goes out on the new line.
 TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
     auto first = std::make_unique<support::SerialLine>();
     ASSERT_TRUE(first->ok());
@@ -344,15 +345,18 @@ TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
     const std::string first_during = first->stty();
     const std::string on_first = first->got();
     first->hang_up();
+    ASSERT_EQ(unlink(link.c_str()), 0); // unplugged: the by-id link goes with the device
     term.send("\r");
     ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
+    // R while the adapter is still away: the name cannot be opened, the prompt again.
+    term.send("r\r"); // in interactive mode R goes back to the wait for Enter
+    ASSERT_TRUE(term.wait_until([&] { return count_of(term.output(), kPrompt) == 2; })) << term.screen_text();
     support::SerialLine second;
     ASSERT_TRUE(second.ok());
     const termios second_before = second.modes();
     const std::string second_stty_before = second.stty();
-    ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(second.name().c_str(), link.c_str()), 0);
-    term.send("r\r"); // in interactive mode R goes back to the wait for Enter
+    term.send("r\r");
     ASSERT_TRUE(term.wait_until([&] { return second.read_some().size() >= 3; })) << second.got();
     const std::string second_during = second.stty();
     term.send("\r");
@@ -363,6 +367,7 @@ TEST_F(SerialLine, AHangUpRefusesTheLineAndRetryOpensTheNameAgain) {
     EXPECT_EQ(on_first, repeat(".\r\n", 2));
     EXPECT_EQ(second.got(), repeat(".\r\n", 2));
     EXPECT_TRUE(term.wait_for_text("Righe avanzate: 4", 0ms)) << term.screen_text();
+    EXPECT_EQ(count_of(term.output(), kPrompt), 2U);
     EXPECT_TRUE(support::same_modes(second.modes(), second_before));
     EXPECT_EQ(second.stty(), second_stty_before);
     support::serial_figures("hang-up: the first line", first_before, first_during, "(hung up)", on_first);
