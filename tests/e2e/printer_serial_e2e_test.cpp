@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -302,6 +303,42 @@ TEST_F(SerialLine, XoffLongerThanTheBoundGivesThePromptAndXonRetryFeedsEveryLine
     EXPECT_EQ(line.stty(), stty_before);
     std::cout << "[ figures  ] XOFF: " << prompts << " prompt(s), " << line.got().size() / 3 << " lines\n";
     support::serial_figures("XOFF, prompt, XON, R", stty_before, stty_during, line.stty(), line.got());
+}
+
+// The same with the command's own bound, as the owner of such a printer meets it: XOFF for
+// 12 s gives the prompt once the line has taken nothing for 10 s; XON and R, every line once.
+TEST_F(SerialLine, XoffForTwelveSecondsGivesThePromptAfterTenAndRetryFeedsEveryLineOnce) {
+    constexpr int kLines = 20;
+    support::SerialLine line;
+    ASSERT_TRUE(line.ok());
+    const std::string stty_before = line.stty();
+    line.say("\x13");
+    support::Terminal term(25, 80);
+    support::SpawnOptions options;
+    options.program = ZELTRO_BINARY;
+    options.args = {std::to_string(kLines) + "/C47"};
+    options.env = {"ZELTRO_PRN=" + line.name()};
+    options.stderr_path = dir_.path("stderr");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_text(kPrompt, 20s)) << term.screen_text();
+    const auto prompt_after = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(prompt_after, 10s);
+    EXPECT_EQ(line.read_some(), "");
+    const std::string stty_during = line.stty();
+    std::this_thread::sleep_until(started + 12s);
+    line.say("\x11");
+    const int prompts = retry_until_exit(term, line);
+    read_until_exit(term, line);
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    EXPECT_EQ(term.exit_code(), 0) << standard_error();
+    EXPECT_TRUE(term.wait_for_text("fatto.", 0ms)) << term.screen_text();
+    EXPECT_EQ(line.got(), repeat("/\r\n", kLines));
+    EXPECT_EQ(line.stty(), stty_before);
+    std::cout << "[ figures  ] XOFF 12 s: the prompt after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(prompt_after).count() << " ms, " << prompts
+              << " prompt(s), " << line.got().size() / 3 << " lines\n";
+    support::serial_figures("XOFF 12 s, prompt, XON, R", stty_before, stty_during, line.stty(), line.got());
 }
 
 // A printer that reads nothing: the prompt once the line takes nothing more; read and
