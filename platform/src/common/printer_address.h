@@ -1,8 +1,12 @@
-// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer, and
-// cups:QUEUE or printer:QUEUE for the system's print queue.
+// The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer,
+// cups:QUEUE or printer:QUEUE for the system's print queue, and serial:PATH?OPTIONS or
+// COMn:9600,n,8,1 for a printer on a serial line.
 #ifndef PLATFORM_COMMON_PRINTER_ADDRESS_H
 #define PLATFORM_COMMON_PRINTER_ADDRESS_H
 
+#include "serial_options.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +17,15 @@ enum class PrinterForm {
     socket,    // raw TCP printer; `name` is the host (IPv6 without brackets), `port` the port
     queue,     // the system's print queue; `name` is the queue
     malformed, // begins as one of the forms above but does not follow it
+    serial,    // a serial line; `name` is its path (COMn on Windows), `serial` its settings
 };
 
 struct PrinterAddress {
     PrinterForm form = PrinterForm::path;
     std::string name;
     std::string port;
+    // The serial form's settings; nullopt when its path or options do not follow the form.
+    std::optional<SerialOptions> serial;
 };
 
 // The raw printing port of network printers, used when socket:// names none.
@@ -29,6 +36,9 @@ inline constexpr std::string_view kRawPrinterPort = "9100";
 // or "printer:" (any case) followed by a queue name (printable characters other than
 // blank / \ ? # ' "; after "printer:" also blanks between words and \, as Windows names
 // its queues), both meaning the system's print queue of that name.
+// "serial:" (any case) followed by a path and an optional "?" with the settings
+// (parse_serial_options); "COM1:" to "COM9:" (any case) followed by the settings in the mode
+// command's form (parse_mode_options).
 // Any other text is a path.
 PrinterAddress parse_printer_address(std::string_view text);
 

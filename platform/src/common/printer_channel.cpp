@@ -250,7 +250,7 @@ struct HintRow {
     std::string_view text;
 };
 
-constexpr std::array<HintRow, 14> kHints = {{
+constexpr std::array<HintRow, 17> kHints = {{
     {PrinterHint::connect_printer, "connect a printer"},
     {PrinterHint::switch_on, "switch the printer on and check its cable"},
     {PrinterHint::start_reader, "start the program that reads it"},
@@ -265,6 +265,11 @@ constexpr std::array<HintRow, 14> kHints = {{
     {PrinterHint::enable_queue, "let the queue accept jobs (cupsaccept QUEUE)"},
     {PrinterHint::install_libcups, "install libcups2 (sudo apt-get install libcups2)"},
     {PrinterHint::check_printer, "check the printer"},
+    {PrinterHint::write_serial_form, "write it as serial:PATH?baud=N+bits=7|8+parity=none|even|odd+stop=1|2+"
+                                     "flow=none|xonxoff|rtscts|dtrdsr, options joined by + or & and each one optional"},
+    {PrinterHint::write_linux_name, "write the Linux name of the device, as /dev/ttyS0 for COM1 or "
+                                    "serial:/dev/ttyS0?baud=9600 to set the line's speed too"},
+    {PrinterHint::join_dialout, "join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
 }};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -369,6 +374,11 @@ void printer_channel_flush_from_signal() {
 bool printer_channel_finishes_after_signal() { return g_channel.kind && g_channel.kind->finishes_after_signal(); }
 
 void printer_channel_finish_after_signal() { printer_channel_close(); }
+
+void printer_channel_stop_from_signal(bool stopped) {
+    PrinterKind* kind = g_signal_kind;
+    if (kind != nullptr) kind->stop_from_signal(stopped);
+}
 
 std::string printer_channel_close_reason() { return g_close_reason; }
 

@@ -1,11 +1,12 @@
 // What every kind of printer offers the printer channel: a device or file, a network
-// printer, a print queue. A kind that is a system device or service has one implementation
-// per operating system's folder (printer_device.cpp, printer_queue.cpp); the network printer,
-// whose protocol is the same everywhere, is written once (common/printer_socket.cpp) over
-// each system's socket calls (socket_shim.cpp). common/printer_open.cpp chooses among them
-// by the parsed printer name; the channel's own rules (the 256-byte buffer of a
-// file, the tail of a line taken in part, what a network printer has not acknowledged, the
-// stall bound, the failure note) sit once above this interface, in printer_channel.
+// printer, a print queue, a serial line. A kind that is a system device or service has one
+// implementation per operating system's folder (printer_device.cpp, printer_serial.cpp,
+// printer_queue.cpp); the network printer, whose protocol is the same everywhere, is written
+// once (common/printer_socket.cpp) over each system's socket calls (socket_shim.cpp).
+// common/printer_open.cpp chooses among them by the parsed printer name; the channel's own
+// rules (the 256-byte buffer of a file, the tail of a line taken in part, what a network
+// printer has not acknowledged, the stall bound, the failure note) sit once above this
+// interface, in printer_channel.
 #ifndef PLATFORM_COMMON_PRINTER_KIND_H
 #define PLATFORM_COMMON_PRINTER_KIND_H
 
@@ -21,6 +22,7 @@
 namespace platform {
 
 struct PrinterAddress;
+struct SerialOptions;
 
 // A moment on the monotonic clock, in milliseconds. Every kind and the channel read the
 // same clock, printer_now_ms().
@@ -188,6 +190,11 @@ public:
     // (printer_channel_finish_after_signal) before the process ends by the signal.
     virtual bool finishes_after_signal() const { return false; }
 
+    // The process is being stopped (Ctrl+Z: `stopped` true) or continued (false): a kind that
+    // changed a device's settings puts them back while the process is stopped and sets its
+    // own again after, with async-signal-safe calls only.
+    virtual void stop_from_signal(bool /*stopped*/) {}
+
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;
 
@@ -231,6 +238,9 @@ enum class PrinterHint {
     enable_queue,      // a queue that does not accept jobs
     install_libcups,   // a system without libcups, which queues are reached through
     check_printer,     // anything else
+    write_serial_form, // a serial line's name whose path or settings do not follow the form
+    write_linux_name,  // a Windows device name, or a scheme no printer form has, on Linux
+    join_dialout,      // a serial line the user may not open
 };
 
 // The result of opening a printer: the kind, or the I/O status of the failure with the
@@ -250,6 +260,10 @@ PrinterOpening open_device_printer(const std::string& path, bool create, Deadlin
 PrinterOpening open_socket_printer(const PrinterAddress& address, Deadline deadline);
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
+
+// A printer on a serial line (serial:PATH?OPTIONS, COMn:9600,n,8,1), with the settings the
+// name gives; what they leave out keeps the line's values.
+PrinterOpening open_serial_printer(const std::string& path, const SerialOptions& options, Deadline deadline);
 
 // The printer a name chooses (the value of ZELTRO_PRN): a network printer, a print queue, or
 // a device or file path (created or emptied when it is not a device), by the name's form; a
