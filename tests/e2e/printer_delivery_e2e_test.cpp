@@ -29,12 +29,13 @@ constexpr int kSmallReceiveBuffer = 4096;
 
 // How the printer treats one connection.
 struct Behaviour {
-    enum Kind { read_all, close_at_once, read_then_close, read_then_reset } kind = read_all;
-    std::string says_first;           // bytes the printer sends on connect (a status report)
-    std::size_t reads_first = 0;      // read_then_*: bytes read before the close or reset
-    std::chrono::milliseconds busy{}; // read_then_reset: time it then reads nothing
-    std::size_t chunk = 65536;        // read_all: bytes per read
-    std::chrono::milliseconds pace{}; // read_all: pause after each read
+    enum Kind { read_all, close_at_once, read_then_close, read_then_reset, never_read } kind = read_all;
+    std::string says_first;                  // bytes the printer sends on connect (a status report)
+    std::size_t reads_first = 0;             // read_then_*: bytes read before the close or reset
+    std::chrono::milliseconds busy{};        // read_then_reset, never_read: time it then reads nothing
+    std::size_t chunk = 65536;               // read_all: bytes per read
+    std::chrono::milliseconds pace{};        // read_all: pause after each read
+    std::chrono::milliseconds patience{200}; // read_all: longest wait of a read for its chunk
 };
 
 Behaviour reads_all(std::string says_first = {}, std::size_t chunk = 65536,
@@ -43,6 +44,14 @@ Behaviour reads_all(std::string says_first = {}, std::size_t chunk = 65536,
     b.says_first = std::move(says_first);
     b.chunk = chunk;
     b.pace = pace;
+    return b;
+}
+
+// Reads nothing for `busy` (or until stopped), then closes.
+Behaviour never_reads(std::chrono::milliseconds busy) {
+    Behaviour b;
+    b.kind = Behaviour::never_read;
+    b.busy = busy;
     return b;
 }
 
@@ -66,6 +75,9 @@ Behaviour reads_then(Behaviour::Kind kind, std::size_t bytes,
 struct Seen {
     std::string received;
     int unread_at_close = 0;
+    // never_read: when its receive queue last grew, that is when its system last
+    // acknowledged bytes.
+    std::chrono::steady_clock::time_point last_arrival{};
 };
 
 // A printer on a loopback port that treats its connections as planned, the last behaviour
@@ -114,9 +126,13 @@ private:
                 s.unread_at_close = listener_.unread();
                 listener_.reset();
                 break;
+            case Behaviour::never_read:
+                hold_unread(b.busy, s);
+                listener_.close();
+                break;
             case Behaviour::read_all:
                 while (!listener_.ended()) {
-                    const std::string got = listener_.read_up_to(b.chunk, 200ms);
+                    const std::string got = listener_.read_up_to(b.chunk, b.patience);
                     s.received += got;
                     if (got.empty() && stop_) break;
                     if (b.pace.count() > 0) std::this_thread::sleep_for(b.pace);
@@ -127,6 +143,22 @@ private:
             seen.push_back(s);
         }
         return seen;
+    }
+
+    // Reads nothing for `busy` or until stopped, noting when bytes last arrived.
+    void hold_unread(std::chrono::milliseconds busy, Seen& s) {
+        const auto until = std::chrono::steady_clock::now() + busy;
+        s.last_arrival = std::chrono::steady_clock::now();
+        int queued = 0;
+        while (!stop_ && std::chrono::steady_clock::now() < until) {
+            const int now_queued = listener_.unread();
+            if (now_queued > queued) {
+                queued = now_queued;
+                s.last_arrival = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        s.unread_at_close = listener_.unread();
     }
 
     support::LoopbackListener listener_;
@@ -189,8 +221,12 @@ protected:
     // right after what it had read and what it had acknowledged and dropped unread when it
     // closed (give or take `slack` bytes that arrived between that count and its close), or
     // up to a receive queue earlier when it had taken bytes it never acknowledged before
-    // resetting. Those two stretches are the ones no sender can know of.
-    static void expect_every_line(const std::string& expected, const std::vector<Seen>& seen, std::size_t slack) {
+    // resetting. Those two stretches are the ones no sender can know of. `whole`: the stream
+    // must be complete, unless the run failed on a last connection that dropped bytes it had
+    // taken (a printer that closed with bytes unread once the command had sent everything,
+    // which is noticed at the end, where nothing can be sent again: the report and 217).
+    static void expect_every_line(const std::string& expected, const std::vector<Seen>& seen, std::size_t slack,
+                                  bool whole = true) {
         constexpr std::size_t kUnacknowledged = 2 * kSmallReceiveBuffer;
         ASSERT_FALSE(seen.empty());
         std::size_t at = 0;
@@ -216,7 +252,7 @@ protected:
                       << " bytes from where the printer's acknowledgements ended\n";
             at = resume;
         }
-        EXPECT_EQ(at, expected.size()) << "bytes missing";
+        if (whole) EXPECT_EQ(at, expected.size()) << "bytes missing";
     }
 
     support::TempDir dir_{"printer_delivery_e2e"};
@@ -323,7 +359,7 @@ TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
             EXPECT_NE(support::read_file(dir_.path("stderr")).find("reset the connection"), std::string::npos)
                 << support::read_file(dir_.path("stderr"));
         }
-        expect_every_line(expected, seen, c.slack);
+        expect_every_line(expected, seen, c.slack, term.exit_code() == 0 || seen.back().unread_at_close == 0);
     }
 }
 
@@ -372,6 +408,59 @@ TEST_F(PrinterDelivery, APrinterThatClosesInOrderBeforeAcknowledgingEverythingGi
     EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
     EXPECT_EQ(support::read_file(dir_.path("stdout")),
               "An unhandled exception occurred at 0x00000000 :\nDisk Full\n  $00000000\n\n");
+}
+
+// A printer that reads slowly through small buffers: its acknowledgements keep coming, but
+// everything sent takes longer than the bound to reach it. The end waits while the printer
+// keeps acknowledging: "fatto.", exit 0, every line once, and no prompt on the way.
+TEST_F(PrinterDelivery, SlowPrinterThatKeepsAcknowledgingGetsEveryLineAndTheRunSucceeds) {
+    constexpr int kLines = 8000; // 24,000 bytes: about 5 s at its pace, the bound 2 s
+    Behaviour slow = reads_all({}, 512, 100ms);
+    slow.patience = 1ms; // takes what is there, as a printer reading from its buffer
+    PlayedPrinter printer(std::vector<Behaviour>{slow}, kSmallReceiveBuffer);
+    ASSERT_TRUE(printer.ok());
+    support::Terminal term(25, 80);
+    const auto started = std::chrono::steady_clock::now();
+    const int prompts = run_retrying(term, {std::to_string(kLines)}, printer.uri(), 2000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const std::vector<Seen> seen = printer.stop();
+    record("slow reader (512 bytes each 100 ms, 4 KB receive buffer), bound 2 s", kLines, seen, term.exit_code());
+    std::cout << "[ figures  ] " << prompts << " prompts, run took " << took.count() << " ms\n";
+    EXPECT_EQ(term.exit_code(), 0) << term.screen_text() << support::read_file(dir_.path("stderr"));
+    EXPECT_NE(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
+    EXPECT_EQ(prompts, 0);
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_TRUE(seen[0].received == repeat(".\r\n", kLines)) << seen[0].received.size() << " bytes received";
+}
+
+// A printer that never reads: once its receive queue is full its system acknowledges nothing
+// more, while ours goes on taking writes. The prompt comes within the bound after the
+// printer's last acknowledgement; timed only as an upper bound, with room for a loaded machine.
+TEST_F(PrinterDelivery, PrinterThatNeverReadsGivesThePromptWithinTheBoundAfterItsLastAcknowledgement) {
+    constexpr int kStallMs = 4000; // long enough that twice the bound exceeds it and the room given
+    constexpr auto kLoadedMachine = std::chrono::milliseconds(3000);
+    PlayedPrinter printer(std::vector<Behaviour>{never_reads(60s)}, kSmallReceiveBuffer);
+    ASSERT_TRUE(printer.ok());
+    support::Terminal term(25, 80);
+    support::SpawnOptions options;
+    options.program = ZELTRO_TEST_PRINTERS_BINARY;
+    options.args = {"30000"}; // 90,000 bytes: far more than both buffers hold
+    options.env = {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=" + std::to_string(kStallMs)};
+    ASSERT_TRUE(term.spawn(options)) << term.error();
+    ASSERT_TRUE(term.wait_for_text(kPrompt, 60s)) << term.screen_text();
+    const auto prompted = std::chrono::steady_clock::now();
+    term.send("a");
+    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+    const std::vector<Seen> seen = printer.stop();
+    ASSERT_EQ(seen.size(), 1U);
+    const auto after_last = std::chrono::duration_cast<std::chrono::milliseconds>(prompted - seen[0].last_arrival);
+    std::cout << "[ figures  ] printer that never reads, bound " << kStallMs << " ms: prompt " << after_last.count()
+              << " ms after its last acknowledgement; counted 0 lines (A at the prompt), received (unread) "
+              << seen[0].unread_at_close / 3 << " lines (" << seen[0].unread_at_close << " bytes), exit code "
+              << term.exit_code() << "\n";
+    EXPECT_LE(after_last, std::chrono::milliseconds(kStallMs) + kLoadedMachine);
+    EXPECT_NE(term.exit_code(), 0);
+    EXPECT_EQ(term.screen_text().find("fatto."), std::string::npos) << term.screen_text();
 }
 
 } // namespace

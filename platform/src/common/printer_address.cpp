@@ -18,6 +18,10 @@ constexpr std::string_view kPathForbidden = "\\?#'\"";
 constexpr std::size_t kLongestPath = 255;
 constexpr std::string_view kCupsScheme = "cups:";
 constexpr std::string_view kPrinterScheme = "printer:";
+constexpr std::string_view kSerialScheme = "serial:";
+constexpr std::string_view kComPort = "com";
+constexpr std::size_t kModeFormPrefix = 5; // "COMn:"
+constexpr char kSerialOptionsStart = '?';
 constexpr std::string_view kQueueForbidden = "/\\?#'\"";
 // Windows names its queues with blanks ("Front Desk") and a queue shared by another computer
 // as \\SERVER\NAME: printer: takes both, cups: keeps to CUPS names.
@@ -54,7 +58,7 @@ bool all_printable_except(std::string_view text, std::string_view forbidden) {
     return std::all_of(text.begin(), text.end(), [&](char c) { return printable_except(c, forbidden); });
 }
 
-PrinterAddress malformed() { return {PrinterForm::malformed, {}, {}}; }
+PrinterAddress malformed() { return {PrinterForm::malformed, {}, {}, {}}; }
 
 PrinterAddress parse_socket(std::string_view rest, std::string_view default_port = kRawPrinterPort) {
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
@@ -80,7 +84,7 @@ PrinterAddress parse_socket(std::string_view rest, std::string_view default_port
         if (after_host.front() != ':' || !is_port(after_host.substr(1))) return malformed();
         port = after_host.substr(1);
     }
-    return {PrinterForm::socket, std::string(host), std::string(port)};
+    return {PrinterForm::socket, std::string(host), std::string(port), {}};
 }
 
 // A queue name; `inner_blanks` allows blanks between its words.
@@ -90,7 +94,25 @@ PrinterAddress parse_queue(std::string_view queue, std::string_view forbidden, b
         !std::all_of(queue.begin(), queue.end(), allowed)) {
         return malformed();
     }
-    return {PrinterForm::queue, std::string(queue), {}};
+    return {PrinterForm::queue, std::string(queue), {}, {}};
+}
+
+// serial:PATH?OPTIONS: a path of printable bytes, then the settings. The settings are
+// nullopt when either does not follow the form.
+PrinterAddress parse_serial(std::string_view rest) {
+    const std::size_t start = rest.find(kSerialOptionsStart);
+    const std::string_view path = rest.substr(0, start);
+    std::optional<SerialOptions> settings;
+    if (!path.empty() && all_printable_except(path, "")) {
+        settings = start == std::string_view::npos ? SerialOptions{} : parse_serial_options(rest.substr(start + 1));
+    }
+    return {PrinterForm::serial, std::string(path), {}, {}, settings};
+}
+
+// COM1: to COM9: followed by anything: the mode command's form.
+bool is_mode_form(std::string_view text) {
+    return text.size() > kModeFormPrefix && starts_with_any_case(text, kComPort) && text[3] >= '1' && text[3] <= '9' &&
+           text[4] == ':';
 }
 
 // HOST[:PORT]/QUEUE of an LPD print server.
@@ -132,7 +154,15 @@ PrinterAddress parse_printer_address(std::string_view text) {
     if (starts_with_any_case(text, kPrinterScheme)) {
         return parse_queue(text.substr(kPrinterScheme.size()), kSystemQueueForbidden, true);
     }
-    return {PrinterForm::path, std::string(text), {}};
+    if (starts_with_any_case(text, kSerialScheme)) return parse_serial(text.substr(kSerialScheme.size()));
+    if (is_mode_form(text)) {
+        return {PrinterForm::serial,
+                std::string(text.substr(0, kModeFormPrefix - 1)),
+                {},
+                {},
+                parse_mode_options(text.substr(kModeFormPrefix))};
+    }
+    return {PrinterForm::path, std::string(text), {}, {}};
 }
 
 } // namespace platform

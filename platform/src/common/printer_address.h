@@ -1,9 +1,13 @@
 // The forms of a printer name: a path, socket://HOST[:PORT] for a raw network printer,
 // lpd://HOST[:PORT]/QUEUE for an LPD print server, ipp:// or ipps://HOST[:PORT]/PATH for an
-// IPP printer, and cups:QUEUE or printer:QUEUE for the system's print queue.
+// IPP printer, cups:QUEUE or printer:QUEUE for the system's print queue, and
+// serial:PATH?OPTIONS or COMn:9600,n,8,1 for a printer on a serial line.
 #ifndef PLATFORM_COMMON_PRINTER_ADDRESS_H
 #define PLATFORM_COMMON_PRINTER_ADDRESS_H
 
+#include "serial_options.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +21,7 @@ enum class PrinterForm {
     ipp,       // an IPP printer; `name` and `port` as for socket, `path` the printer's path from "/"
     ipps,      // the same over TLS
     malformed, // begins as one of the forms above but does not follow it
+    serial,    // a serial line; `name` is its path (COMn on Windows), `serial` its settings
 };
 
 struct PrinterAddress {
@@ -24,6 +29,8 @@ struct PrinterAddress {
     std::string name;
     std::string port;
     std::string path = {}; // the server's queue (lpd)
+    // The serial form's settings; nullopt when its path or options do not follow the form.
+    std::optional<SerialOptions> serial;
 };
 
 // The raw printing port of network printers, used when socket:// names none.
@@ -40,6 +47,9 @@ inline constexpr std::string_view kRawPrinterPort = "9100";
 // "ipp://" or "ipps://" (any case) followed by the host and optional ":PORT" (631 when none)
 // as for socket://, then the printer's path from its "/" (printable characters other than
 // blank \ ? # ' ").
+// "serial:" (any case) followed by a path and an optional "?" with the settings
+// (parse_serial_options); "COM1:" to "COM9:" (any case) followed by the settings in the mode
+// command's form (parse_mode_options).
 // Any other text is a path.
 PrinterAddress parse_printer_address(std::string_view text);
 

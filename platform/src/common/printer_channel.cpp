@@ -88,6 +88,9 @@ struct Channel {
     // the next connection.
     std::string resend;
     bool needs_reopen = false;
+    // One stall bound for every line and the end: it counts from the printer's last
+    // progress, not from each line's first wait.
+    StallBound bound{0};
 };
 
 Channel g_channel;
@@ -97,9 +100,6 @@ PrinterBuffer g_buffer;
 PrinterKind* volatile g_signal_kind = nullptr;
 
 Deadline stall_deadline() { return printer_now_ms() + g_channel.limits.stall_ms; }
-
-// The bound of one line, from the moment a write of it would block.
-StallBound stall_bound() { return StallBound(g_channel.limits.stall_ms); }
 
 // Drops from the unconfirmed bytes those the printer now has.
 void note_confirmed() {
@@ -123,6 +123,7 @@ void note_confirmed() {
 ZELTRO_HOT std::size_t send_kept(const char* bytes, std::size_t size, StallBound& bound) {
     Channel& c = g_channel;
     const std::size_t taken = c.kind->send(bytes, size, bound);
+    bound.took(taken);
     if (c.confirms_at_write) return taken;
     c.unconfirmed.append(bytes, taken);
     c.taken += taken;
@@ -157,6 +158,7 @@ ZELTRO_HOT bool ready_for_line() {
         c.unconfirmed.clear();
         c.taken = 0;
         c.confirmed = 0;
+        c.bound.restart();
     }
     if (c.kind->lost()) {
         after_loss();
@@ -197,7 +199,7 @@ void keep_tail(const char* line, std::size_t size, std::size_t taken) {
 // A line for a device, a connection or a job: true when the printer took it whole.
 bool deliver_line(const char* line, std::size_t size) {
     Channel& c = g_channel;
-    StallBound bound = stall_bound();
+    StallBound& bound = c.bound;
     if (!ready_for_line() || !send_resend(bound)) return false;
     if (c.tail_size > 0) {
         if (!send_tail(bound)) return false;
@@ -212,10 +214,12 @@ bool deliver_line(const char* line, std::size_t size) {
 
 // A line for a device or file that takes each line at once, with no tail of an earlier
 // line waiting: nothing is kept or resent, and such a printer is never lost, so the line
-// goes straight to it.
+// goes straight to it. What it took is the printer's progress: the bound counts again from
+// the next wait.
 ZELTRO_HOT bool deliver_to_device(const char* line, std::size_t size) {
-    StallBound bound = stall_bound();
-    const std::size_t taken = g_channel.kind->send(line, size, bound);
+    Channel& c = g_channel;
+    const std::size_t taken = c.kind->send(line, size, c.bound);
+    c.bound.took_at_write();
     if (taken == size) return true;
     keep_tail(line, size, taken);
     return false;
@@ -223,8 +227,10 @@ ZELTRO_HOT bool deliver_to_device(const char* line, std::size_t size) {
 
 // The file's write, for the 256-byte buffer.
 std::size_t write_to_file(const char* bytes, std::size_t size) {
-    StallBound bound = stall_bound();
-    return g_channel.kind->send(bytes, size, bound);
+    Channel& c = g_channel;
+    const std::size_t taken = c.kind->send(bytes, size, c.bound);
+    c.bound.took(taken);
+    return taken;
 }
 
 // A line for a file: into the 256-byte buffer.
@@ -238,8 +244,7 @@ bool deliver_resend() {
     Channel& c = g_channel;
     if (!c.needs_reopen && c.kind->lost()) after_loss();
     if (c.resend.empty()) return true;
-    StallBound bound = stall_bound();
-    return ready_for_line() && send_resend(bound);
+    return ready_for_line() && send_resend(c.bound);
 }
 
 struct HintRow {
@@ -247,7 +252,7 @@ struct HintRow {
     std::string_view text;
 };
 
-constexpr std::array<HintRow, 15> kHints = {{
+constexpr std::array<HintRow, 18> kHints = {{
     {PrinterHint::connect_printer, "connect a printer"},
     {PrinterHint::switch_on, "switch the printer on and check its cable"},
     {PrinterHint::start_reader, "start the program that reads it"},
@@ -263,11 +268,22 @@ constexpr std::array<HintRow, 15> kHints = {{
     {PrinterHint::install_libcups, "install libcups2 (sudo apt-get install libcups2)"},
     {PrinterHint::use_spooler, "add the printer in Windows' settings and use printer:NAME"},
     {PrinterHint::check_printer, "check the printer"},
+    {PrinterHint::write_serial_form, "write it as serial:PATH?baud=N+bits=7|8+parity=none|even|odd+stop=1|2+"
+                                     "flow=none|xonxoff|rtscts|dtrdsr, options joined by + or & and each one optional"},
+    {PrinterHint::write_linux_name, "write the Linux name of the device, as /dev/ttyS0 for COM1 or "
+                                    "serial:/dev/ttyS0?baud=9600 to set the line's speed too"},
+    {PrinterHint::join_dialout, "join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
 }};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_control(unsigned char c) { return c < ' ' || c == kDelete || (c >= kFirstC1 && c <= kLastC1); }
+
+// A line was refused: the operator is asked, and Retry waits the whole limit again.
+ZELTRO_COLD void refused() {
+    set_io_status(kWriteFailed);
+    g_channel.bound.restart(g_channel.confirmed);
+}
 
 // A line for any printer but a device with nothing of an earlier line waiting: a closed
 // channel refuses it, a file's line goes into the buffer, a connection's or job's through
@@ -280,7 +296,7 @@ ZELTRO_NOINLINE void other_line(char mark) {
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
     const bool taken = c.buffered ? buffer_line(line, sizeof line) : deliver_line(line, sizeof line);
-    if (!taken) set_io_status(kWriteFailed);
+    if (!taken) refused();
 }
 
 } // namespace
@@ -298,6 +314,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.confirmed = 0;
     c.resend.clear();
     c.needs_reopen = false;
+    c.bound = StallBound(limits.stall_ms, *kind);
     g_buffer.count = 0;
     c.kind = std::move(kind);
     g_signal_kind = c.kind.get();
@@ -319,7 +336,7 @@ ZELTRO_HOT void printer_channel_line(char mark) {
         return;
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
-    if (!deliver_to_device(line, sizeof line)) set_io_status(kWriteFailed);
+    if (!deliver_to_device(line, sizeof line)) refused();
 }
 
 void printer_settle() {
@@ -337,10 +354,11 @@ std::uint16_t printer_channel_close() {
         c.tail_size = 0; // a refused line never fed again stays uncounted
         delivered = deliver_resend();
     }
-    const bool confirmed = c.kind->finish(stall_deadline());
+    const bool confirmed = c.kind->finish(c.bound);
     g_close_reason = delivered && confirmed ? std::string() : c.kind->reason();
     g_signal_kind = nullptr;
     c.device_ready = false;
+    c.bound = StallBound(0);
     c.kind.reset();
     g_buffer.count = 0;
     c.resend.clear();
@@ -359,6 +377,11 @@ void printer_channel_flush_from_signal() {
 bool printer_channel_finishes_after_signal() { return g_channel.kind && g_channel.kind->finishes_after_signal(); }
 
 void printer_channel_finish_after_signal() { printer_channel_close(); }
+
+void printer_channel_stop_from_signal(bool stopped) {
+    PrinterKind* kind = g_signal_kind;
+    if (kind != nullptr) kind->stop_from_signal(stopped);
+}
 
 std::string printer_channel_close_reason() { return g_close_reason; }
 

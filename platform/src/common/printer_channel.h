@@ -66,6 +66,10 @@ bool printer_channel_finishes_after_signal();
 // a queue ends its job).
 void printer_channel_finish_after_signal();
 
+// The process is being stopped (true) or continued (false), from a signal handler: the kind
+// puts a device's settings back meanwhile (async-signal-safe as far as the kind's is).
+void printer_channel_stop_from_signal(bool stopped);
+
 // The advice for a hint, in words.
 std::string_view printer_hint_text(PrinterHint hint);
 

@@ -1,16 +1,17 @@
 // What every kind of printer offers the printer channel: a device or file, a network
-// printer, a print queue. A kind that is a system device or service has one implementation
-// per operating system's folder (printer_device.cpp, printer_queue.cpp, which also holds the
-// IPP printer: libcups on Linux, the spooler's business on Windows); the network printer and
-// the LPD print server, whose protocols are the same everywhere, are written once
-// (common/printer_socket.cpp, common/printer_lpd.cpp) over each system's socket calls
-// (socket_shim.cpp). common/printer_open.cpp chooses among them
-// by the parsed printer name; the channel's own rules (the 256-byte buffer of a
-// file, the tail of a line taken in part, what a network printer has not acknowledged, the
-// stall bound, the failure note) sit once above this interface, in printer_channel.
+// printer, a print queue, a serial line. A kind that is a system device or service has one
+// implementation per operating system's folder (printer_device.cpp, printer_serial.cpp,
+// printer_queue.cpp, which also holds the IPP printer: libcups on Linux, the spooler's
+// business on Windows); the network printer and the LPD print server, whose protocols are
+// the same everywhere, are written once (common/printer_socket.cpp, common/printer_lpd.cpp)
+// over each system's socket calls (socket_shim.cpp). common/printer_open.cpp chooses among
+// them by the parsed printer name; the channel's own rules (the 256-byte buffer of a file,
+// the tail of a line taken in part, what a network printer has not acknowledged, the stall
+// bound, the failure note) sit once above this interface, in printer_channel.
 #ifndef PLATFORM_COMMON_PRINTER_KIND_H
 #define PLATFORM_COMMON_PRINTER_KIND_H
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 namespace platform {
 
 struct PrinterAddress;
+struct SerialOptions;
 
 // A moment on the monotonic clock, in milliseconds. Every kind and the channel read the
 // same clock, printer_now_ms().
@@ -39,27 +41,88 @@ inline int printer_ms_left(Deadline deadline) {
     return left <= 0 ? 0 : static_cast<int>(left < kLongest ? left : kLongest);
 }
 
-// The stall bound of one hand-over: a deadline fixed when it is first needed, that is when
-// a write would block, so that a hand-over the printer takes at once never reads the clock.
-// One bound serves every piece of a line (what a lost connection left, the rest of a line
-// taken in part, the line), as one deadline did.
+class PrinterKind;
+
+// The stall bound: the printer may take this long without progress before a line counts as
+// refused or the end as not confirmed. It counts from the printer's last progress, never from
+// the first write that would block: a system buffer keeps taking small writes long after a
+// printer stopped reading, and that is no progress of the printer's. Progress is what the
+// printer itself has: more bytes confirmed (the kind's confirmed() growing), and bytes taken,
+// except for a kind whose taking only fills a system buffer in front of the printer (a
+// connection whose acknowledgements are known: progress_is_confirmed()). The channel keeps one
+// bound across lines, hands it to the kind, which reads it only when it must wait, and tells
+// it what each hand-over took. A hand-over the printer takes at once never reads the clock;
+// confirmed() is asked at each wait and, for such a connection, once every kLookEvery bytes
+// taken and every kLookWhileWaitingMs of a wait (wait_ms()), so that the printer's last
+// acknowledgement is dated that closely: its system acknowledges without waking a writer
+// until much of the buffer is free, and the system buffer may take every write meanwhile.
 class StallBound {
 public:
-    // limit_ms counted from the first wait.
+    // limit_ms counted from the first wait; nothing else moves it on (a bound of its own, as
+    // for a hand-over from a signal handler).
     explicit StallBound(int limit_ms) : limit_ms_(limit_ms) {}
 
-    // The deadline; the first call fixes it.
-    Deadline deadline() {
-        if (deadline_ == kNotFixed) deadline_ = printer_now_ms() + limit_ms_;
-        return deadline_;
-    }
+    // The bound of a printer kind: its progress moves the deadline on.
+    StallBound(int limit_ms, const PrinterKind& kind);
+
+    // The deadline: limit_ms after the printer's last progress, as far as it was seen, or
+    // after the first wait since the bound began or was restarted.
+    Deadline deadline();
 
     // Milliseconds left, as printer_ms_left.
     int ms_left() { return printer_ms_left(deadline()); }
 
+    // How long one wait of a hand-over or of the end may last before the bound is read
+    // again: the time left, for a connection at most kLookWhileWaitingMs.
+    int wait_ms() {
+        const int left = ms_left();
+        return taking_counts_ ? left : (std::min)(left, kLookWhileWaitingMs);
+    }
+
+    // The kind took bytes. When taking counts as progress, the limit counts again from the
+    // next wait (a device takes at once or makes the next write wait: that wait is when it
+    // stopped), and no clock is read. Otherwise the printer's count is looked at once every
+    // kLookEvery bytes.
+    void took(std::size_t count) {
+        if (count == 0) return;
+        if (taking_counts_) {
+            deadline_ = kNotFixed;
+            return;
+        }
+        unlooked_ += count;
+        if (unlooked_ >= kLookEvery) look();
+    }
+
+    // The same for a kind whose every byte taken is the printer's (confirms_at_write(): a
+    // device), where taking is always progress: one store, for the device's short path.
+    void took_at_write() { deadline_ = kNotFixed; }
+
+    // The limit counts again from the next wait, whatever the printer did: a new connection
+    // or job, or a line the operator is asked about (Retry waits the whole limit again).
+    // `confirmed` is the printer's count that further progress is measured against.
+    void restart(std::uint64_t confirmed = 0) {
+        deadline_ = kNotFixed;
+        seen_ = confirmed;
+        unlooked_ = 0;
+    }
+
+    // Bytes taken between two looks at what a connection's printer acknowledged: one system
+    // call per this many bytes, which the system buffer takes in a fraction of a second even
+    // when it only trickles in after the printer stopped.
+    static constexpr std::size_t kLookEvery = 512;
+    // And the longest wait between two looks.
+    static constexpr int kLookWhileWaitingMs = 200;
+
 private:
+    // Asks the kind what the printer confirmed: more than last time is progress, now.
+    void look();
+
     static constexpr Deadline kNotFixed = (std::numeric_limits<Deadline>::min)();
     int limit_ms_;
+    const PrinterKind* kind_ = nullptr;
+    bool taking_counts_ = true;
+    std::uint64_t seen_ = 0;   // the printer's confirmed count when last asked
+    std::size_t unlooked_ = 0; // bytes taken since then
     Deadline deadline_ = kNotFixed;
 };
 
@@ -110,11 +173,13 @@ public:
     virtual void settle(Deadline /*deadline*/) {}
 
     // Ends the output: waits until the printer confirms every byte taken since the last
-    // open, until the deadline at most. True when confirmed. False as well when any
-    // connection of this printer ended in a way that may have lost bytes the printer had
-    // already confirmed (a reset without the printer's own orderly close first): those
-    // bytes cannot be told apart, so the run cannot be confirmed.
-    virtual bool finish(Deadline deadline) = 0;
+    // open, within the stall bound (the channel's, as for send()): a kind that waits reads
+    // the bound's deadline each time round, so that the end goes on while the printer keeps
+    // acknowledging and fails only after the bound's limit without progress. True when
+    // confirmed. False as well when any connection of this printer ended in a way that may
+    // have lost bytes the printer had already confirmed (a reset without the printer's own
+    // orderly close first): those bytes cannot be told apart, so the run cannot be confirmed.
+    virtual bool finish(StallBound& bound) = 0;
 
     // The process is being ended by a signal: hands `bytes` (the channel's buffer, possibly
     // empty) and anything the kind holds to the printer, with async-signal-safe calls only.
@@ -126,9 +191,36 @@ public:
     // (printer_channel_finish_after_signal) before the process ends by the signal.
     virtual bool finishes_after_signal() const { return false; }
 
+    // The process is being stopped (Ctrl+Z: `stopped` true) or continued (false): a kind that
+    // changed a device's settings puts them back while the process is stopped and sets its
+    // own again after, with async-signal-safe calls only.
+    virtual void stop_from_signal(bool /*stopped*/) {}
+
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;
+
+    // True when the printer's progress shows only in confirmed() growing: send() fills a
+    // system buffer in front of the printer (a connection whose acknowledgements are known),
+    // which goes on taking bytes after the printer stopped reading. False: bytes taken are
+    // progress as well (a device, a file, a queue, a connection that tells nothing).
+    virtual bool progress_is_confirmed() const { return false; }
 };
+
+inline StallBound::StallBound(int limit_ms, const PrinterKind& kind)
+    : limit_ms_(limit_ms), kind_(&kind), taking_counts_(!kind.progress_is_confirmed()) {}
+
+inline void StallBound::look() {
+    unlooked_ = 0;
+    const std::uint64_t confirmed = kind_->confirmed().value_or(0);
+    if (confirmed > seen_) deadline_ = printer_now_ms() + limit_ms_;
+    seen_ = confirmed; // a new connection's count starts lower
+}
+
+inline Deadline StallBound::deadline() {
+    if (kind_ != nullptr) look();
+    if (deadline_ == kNotFixed) deadline_ = printer_now_ms() + limit_ms_;
+    return deadline_;
+}
 
 // The one piece of advice the failure note gives, chosen by what went wrong. The texts are
 // printer_channel's, the same on every system.
@@ -148,6 +240,9 @@ enum class PrinterHint {
     install_libcups,   // a system without libcups, which queues are reached through
     use_spooler,       // an IPP printer on Windows, which the spooler reaches
     check_printer,     // anything else
+    write_serial_form, // a serial line's name whose path or settings do not follow the form
+    write_linux_name,  // a Windows device name, or a scheme no printer form has, on Linux
+    join_dialout,      // a serial line the user may not open
 };
 
 // The result of opening a printer: the kind, or the I/O status of the failure with the
@@ -172,6 +267,10 @@ PrinterOpening open_lpd_printer(const PrinterAddress& address, Deadline deadline
 PrinterOpening open_ipp_printer(const PrinterAddress& address, Deadline deadline);
 // The system's print queue (cups:QUEUE, printer:QUEUE).
 PrinterOpening open_queue_printer(const PrinterAddress& address, Deadline deadline);
+
+// A printer on a serial line (serial:PATH?OPTIONS, COMn:9600,n,8,1), with the settings the
+// name gives; what they leave out keeps the line's values.
+PrinterOpening open_serial_printer(const std::string& path, const SerialOptions& options, Deadline deadline);
 
 // The printer a name chooses (the value of ZELTRO_PRN): a network printer, a print queue, or
 // a device or file path (created or emptied when it is not a device), by the name's form; a

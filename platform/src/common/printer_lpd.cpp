@@ -130,20 +130,20 @@ public:
     std::size_t send(const char* bytes, std::size_t size, StallBound& /*bound*/) override {
         if (lost_) return 0;
         held_.append(bytes, size);
-        taken_ += size;
         return size;
     }
 
     bool lost() override { return lost_; }
 
-    // Every byte taken: what the server has not confirmed is held here and goes into the
-    // next job, so the channel has nothing to send again.
-    std::optional<std::uint64_t> confirmed() const override { return taken_; }
+    // The lines of the jobs the server took since the last reopen(). What it did not take
+    // the channel keeps, and sends again first after reopen(), into the next job.
+    std::optional<std::uint64_t> confirmed() const override { return confirmed_; }
 
-    // The held lines go out with the next line, in a new job.
+    // A new job starts empty: the channel hands it the lost job's lines first.
     bool reopen(Deadline /*deadline*/) override {
         lost_ = false;
-        taken_ = 0;
+        held_.clear();
+        confirmed_ = 0;
         return true;
     }
 
@@ -151,8 +151,8 @@ public:
         if (!lost_ && !held_.empty()) lost_ = !send_job(deadline);
     }
 
-    // The held lines go out as one job (again, once, when the last one was lost).
-    bool finish(Deadline deadline) override { return held_.empty() || send_job(deadline); }
+    // The held lines go out as one job.
+    bool finish(StallBound& bound) override { return held_.empty() || send_job(bound.deadline()); }
 
     // The job is a conversation with the server: the main flow sends it after a signal.
     bool finishes_after_signal() const override { return true; }
@@ -180,15 +180,16 @@ private:
             }
         }
         exchange.end();
+        confirmed_ += held_.size();
         held_.clear();
         return true;
     }
 
     PrinterAddress address_;
     LpdJob job_;
-    std::string held_;        // the lines of the job the server has not taken yet
-    std::uint64_t taken_ = 0; // bytes taken since the last open
-    bool lost_ = false;       // the last job was not taken: the next line is refused
+    std::string held_;            // the lines of the job the server has not taken yet
+    std::uint64_t confirmed_ = 0; // bytes of the jobs it took since the last open
+    bool lost_ = false;           // the last job was not taken: the next line is refused
     std::string reason_;
 };
 

@@ -34,6 +34,14 @@ PrinterOpening open_named_printer(const std::string& name, Deadline deadline) {
         opening.hint = PrinterHint::write_form;
         return opening;
     }
+    case PrinterForm::serial: {
+        if (address.serial) return open_serial_printer(address.name, *address.serial, deadline);
+        PrinterOpening opening;
+        opening.status = kInvalidName;
+        opening.reason = "not a serial line's path and settings";
+        opening.hint = PrinterHint::write_serial_form;
+        return opening;
+    }
     case PrinterForm::path:
         break;
     }

@@ -129,12 +129,14 @@ public:
                 note_loss(error);
                 break;
             }
-            const int left = bound.ms_left(); // the clock is read only once a send would block
-            if (left == 0) {
+            // The bound is read only once a send would block; one wait lasts its wait_ms(), so
+            // that the printer's acknowledgements are looked at meanwhile.
+            const int wait = bound.wait_ms();
+            if (wait == 0) {
                 reason_ = "the printer took nothing more in time";
                 break;
             }
-            socket_wait(socket_, SocketWait::writable, left);
+            socket_wait(socket_, SocketWait::writable, wait);
         }
         sent_ += taken;
         return taken;
@@ -186,15 +188,18 @@ public:
     // cannot tell what was acknowledged, the printer's orderly close after ours is the sign
     // that it read everything. A reset instead means it threw away bytes it had taken. A run
     // in which any connection ended so (see note_loss) cannot be confirmed, though what was
-    // not acknowledged was sent again.
-    bool finish(Deadline deadline) override {
+    // not acknowledged was sent again. The wait is the stall bound's: it goes on while the
+    // printer keeps acknowledging, and ends after the bound's limit without progress.
+    bool finish(StallBound& bound) override {
         if (socket_ == kNoSocket) return sent_ == 0 && !doubtful_;
         read_what_arrived();
         socket_shut_down(socket_);
         closing_ = true;
         bool all = false;
-        Deadline closed_by = deadline;
+        Deadline closed_by = 0;
         for (;;) {
+            // The bound moves on while the printer acknowledges more: a slow printer is waited for.
+            const Deadline deadline = bound.deadline();
             if (!all && (counts_ ? confirmed().value_or(0) >= sent_ : peer_closed_)) {
                 all = true;
                 closed_by = (std::min)(deadline, printer_now_ms() + kPrinterCloseWaitMs);
@@ -209,6 +214,10 @@ public:
         if (!all && !reset_) {
             reason_ = counts_ ? "the printer did not acknowledge everything in time"
                               : "the printer did not close the connection in time";
+        } else if (!all) {
+            // The same words whether the reset showed at a line or here at the end.
+            reason_ = counts_ ? "the printer reset the connection before it acknowledged everything"
+                              : "the connection to the printer was lost; lines it had taken may be lost";
         }
         drop();
         if (all && doubtful_) {
@@ -231,6 +240,10 @@ public:
     }
 
     std::string reason() const override { return reason_; }
+
+    // Where the system counts the printer's acknowledgements, they alone are its progress:
+    // the send buffer takes bytes long after the printer stopped reading.
+    bool progress_is_confirmed() const override { return counts_; }
 
 private:
     void start(SocketId s) {

@@ -76,7 +76,7 @@ bool RECORD_OPEN(std::string_view path, RecordHandle& handle) {
     if (!record_io::open_existing(native, opened, size)) return false;
     const std::uint64_t records = size / kRecordSize; // a trailing part of a record is not one
     auto* file = new (std::nothrow) RecordFile;
-    if (file == nullptr || records > std::numeric_limits<std::uint32_t>::max()) {
+    if (file == nullptr || records > (std::numeric_limits<std::uint32_t>::max)()) {
         delete file;
         record_io::close(opened);
         return false;

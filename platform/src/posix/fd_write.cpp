@@ -62,7 +62,8 @@ ZELTRO_HOT std::size_t write_within(int fd, const char* data, std::size_t size, 
             break;
         }
         pollfd p{fd, POLLOUT, 0};
-        const int ready = ready_but_full ? ::poll(nullptr, 0, std::min(left, kBusyDeviceRetryMs)) : ::poll(&p, 1, left);
+        const int ready =
+            ready_but_full ? ::poll(nullptr, 0, std::min(left, kBusyDeviceRetryMs)) : ::poll(&p, 1, bound.wait_ms());
         ready_but_full = ready > 0;
     }
     return written;

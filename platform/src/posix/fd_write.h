@@ -15,7 +15,8 @@ class StallBound;
 std::size_t write_prefix(int fd, const char* data, std::size_t size);
 
 // Writes the bytes to a non-blocking descriptor, waiting in poll() only when it is full,
-// within the bound at most (its clock is read only once a write would block). Returns how
+// within the bound at most (its clock is read only once a write would block; a wait lasts
+// the bound's wait_ms(), so that it looks at the printer's progress meanwhile). Returns how
 // many were written; when that is fewer than size, errno tells why (ETIMEDOUT when the time
 // ran out). The common case is one write().
 std::size_t write_within(int fd, const char* data, std::size_t size, StallBound& bound);

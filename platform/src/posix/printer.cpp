@@ -65,6 +65,7 @@ void printer_os_start(std::unique_ptr<PrinterKind> kind, const PrinterLimits& li
     terminal::set_signal_flush(printer_flush_from_signal);
     terminal::set_signal_finish(printer_channel_finishes_after_signal() ? printer_channel_finish_after_signal
                                                                         : nullptr);
+    terminal::set_signal_stop(printer_channel_stop_from_signal);
 }
 
 std::span<const char* const> printer_os_default_devices() { return default_printer_paths(); }

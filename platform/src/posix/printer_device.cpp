@@ -1,9 +1,11 @@
 // Printers reached through a path: character devices, FIFOs, sockets and terminals take a
-// line at a time; anything else is a file whose lines the channel buffers.
+// line at a time (a terminal is a serial line, printer_serial.cpp); anything else is a file
+// whose lines the channel buffers.
 #include <platform/attributes.h>
 
 #include "fd_write.h"
 #include "printer.h"
+#include "printer_serial.h"
 
 #include "common/printer_channel.h"
 #include "common/printer_kind.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -64,7 +68,7 @@ public:
     // What a device or file took, it has.
     bool confirms_at_write() const override { return true; }
 
-    bool finish(Deadline /*deadline*/) override {
+    bool finish(StallBound& /*bound*/) override {
         const bool closed = ::close(fd_) == 0 || errno == EINTR;
         fd_ = -1;
         return closed;
@@ -132,6 +136,18 @@ int open_socket_path(const char* path) {
     return -1;
 }
 
+// True when the path's folder is /dev or lies below it: nothing is ever created there, so
+// that a device that is missing (an adapter unplugged) is not replaced by a file.
+bool in_device_folder(const char* path) {
+    std::string folder(path);
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr) return folder.rfind("/dev/", 0) == 0 || folder == "/dev";
+    const std::string real(resolved);
+    return real == "/dev" || real.rfind("/dev/", 0) == 0;
+}
+
 int open_path(const char* path, PathType type, bool create, Deadline deadline) {
     switch (type) {
     case PathType::fifo:
@@ -144,6 +160,7 @@ int open_path(const char* path, PathType type, bool create, Deadline deadline) {
     case PathType::other:
         break;
     }
+    if (create && in_device_folder(path)) create = false;
     // Not blocking, so that a FIFO put there meanwhile cannot hold the start-up.
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
     const int fd = ::open(path, flags, kNewFileMode);
@@ -207,8 +224,14 @@ void explain(PrinterOpening& opening, int error, PathType type, bool named) {
 } // namespace
 
 PrinterOpening open_device_printer(const std::string& path, bool create, Deadline deadline) {
+    if (create) {
+        if (std::optional<PrinterOpening> foreign = refuse_foreign_name(path)) return std::move(*foreign);
+    }
     PrinterOpening opening;
     const PathType type = path_type(path.c_str());
+    if (type == PathType::device) {
+        if (std::optional<PrinterOpening> line = open_terminal_printer(path, deadline)) return std::move(*line);
+    }
     const int fd = open_path(path.c_str(), type, create, deadline);
     if (fd < 0) {
         const int error = errno;

@@ -246,7 +246,8 @@ public:
     // the run unconfirmed, unless it held no line. One lost at its end, its document sent
     // whole, is asked after until the deadline: a scheduler that is being restarted may
     // still keep it once it is back.
-    bool finish(Deadline deadline) override {
+    bool finish(StallBound& bound) override {
+        const Deadline deadline = bound.deadline();
         bool confirmed = !lost_ || lost_job_bytes_ == 0;
         if (!lost_ && job_ != 0 && job_bytes_ > 0) {
             confirmed = end_job(deadline) || lost_job_kept(deadline);

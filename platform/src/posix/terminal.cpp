@@ -41,6 +41,7 @@ volatile std::sig_atomic_t g_want_raw = 0;   // the program wants raw mode (unti
 volatile std::sig_atomic_t g_resized = 0;
 void (*volatile g_signal_flush)() = nullptr;
 void (*volatile g_signal_finish)() = nullptr;
+void (*volatile g_signal_stop)(bool stopped) = nullptr;
 volatile std::sig_atomic_t g_pending_signal = 0; // a terminating signal left to the main flow
 // Bytes sent before the modes are put back when the process ends while raw (an open screen
 // leaves the cursor below its picture so), kept ready for the signal handlers.
@@ -125,6 +126,13 @@ bool read_window_size(std::uint32_t& columns, std::uint32_t& rows) {
     return true;
 }
 
+void call_signal_stop(bool stopped) {
+    void (*stop)(bool) = g_signal_stop;
+    if (stop != nullptr) {
+        stop(stopped);
+    }
+}
+
 void call_signal_flush() {
     void (*flush)() = g_signal_flush;
     if (flush != nullptr) {
@@ -205,8 +213,10 @@ void raise_by_default(int signal_number) {
 void on_stop_signal(int signal_number) {
     const int saved_errno = errno;
     raw_off();
+    call_signal_stop(true);
     raise_by_default(signal_number); // stops here until SIGCONT
     install(signal_number, on_stop_signal, SA_RESTART);
+    call_signal_stop(false);
     // The kernel does not stop an orphaned process group (a program that leads its own
     // session): then the raise did nothing and no SIGCONT comes, so go on raw at once.
     resume_raw_in_foreground();
@@ -215,6 +225,7 @@ void on_stop_signal(int signal_number) {
 
 void on_continue_signal(int) {
     const int saved_errno = errno;
+    call_signal_stop(false);
     resume_raw_in_foreground();
     g_resized = 1; // the window may have changed while we were stopped
     errno = saved_errno;
@@ -411,6 +422,8 @@ long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms) {
 }
 
 void set_signal_flush(void (*flush)()) { g_signal_flush = flush; }
+
+void set_signal_stop(void (*stop)(bool stopped)) { g_signal_stop = stop; }
 
 void set_signal_finish(void (*finish)()) {
     if (finish != nullptr && g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {

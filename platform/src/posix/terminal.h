@@ -76,6 +76,11 @@ long read_keys_unbound(char* buffer, std::size_t capacity, int timeout_ms);
 // buffered output of another channel (the printer). It must be async-signal-safe.
 void set_signal_flush(void (*flush)());
 
+// A function the stop handler calls with true before the process stops (Ctrl+Z), and the
+// continue handler with false after it goes on, so that another channel's device (a serial
+// line) is put back as found while the process is stopped. It must be async-signal-safe.
+void set_signal_stop(void (*stop)(bool stopped));
+
 // A function that ends the output of another channel from the main flow when a terminating
 // signal comes, for output that cannot be finished inside a signal handler (a print job
 // through a library that is not async-signal-safe). While one is set, SIGINT, SIGTERM and

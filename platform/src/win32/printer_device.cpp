@@ -4,6 +4,7 @@
 // stops taking bytes refuses the line instead of holding the command for ever. What the
 // device took before the cancel stays taken and is reported as such.
 #include "printer_kinds.h"
+#include "printer_serial.h"
 #include "printer_settings.h"
 
 #include "common/printer_kind.h"
@@ -109,7 +110,7 @@ public:
     // Whatever the device took is there: a write's result is the truth for a device.
     bool confirms_at_write() const override { return true; }
 
-    bool finish(Deadline /*deadline*/) override { return true; }
+    bool finish(StallBound& /*bound*/) override { return true; }
 
     // The console's control handler runs on a thread of its own: an ordinary bounded write.
     void hand_over_from_signal(const char* bytes, std::size_t size) override {
@@ -187,6 +188,7 @@ std::string system_error_text(std::uint32_t error) {
 }
 
 PrinterOpening open_device_printer(const std::string& name, bool create, Deadline deadline) {
+    if (std::optional<PrinterOpening> port = open_port_printer(name, deadline)) return std::move(*port);
     PrinterOpening opening;
     DWORD error = 0;
     HANDLE handle = open_handle(name, create, deadline, error);

@@ -245,7 +245,8 @@ public:
         if (in_job_ && job_bytes_ > 0) end_job(deadline);
     }
 
-    bool finish(Deadline deadline) override {
+    bool finish(StallBound& bound) override {
+        const Deadline deadline = bound.deadline();
         if (lost_ || printer_ == nullptr) return false;
         if (!in_job_) return true;
         if (job_bytes_ == 0) { // nothing to print: no empty job
@@ -260,7 +261,9 @@ public:
     // The console's control handler: the lines fed so far end the job, so that they print.
     // The channel's buffer is always empty here: a queue takes each line at once.
     void hand_over_from_signal(const char* /*bytes*/, std::size_t /*size*/) override {
-        if (!lost_) finish(printer_now_ms() + printer_stall_limit_ms());
+        if (lost_) return;
+        StallBound bound(printer_stall_limit_ms());
+        finish(bound);
     }
 
     std::string reason() const override {

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,13 +26,22 @@ struct Wire {
     std::uint64_t confirmed = 0;
     std::size_t room = std::numeric_limits<std::size_t>::max(); // what sends may still take
     bool knows_acknowledgements = true;                         // false: a device, whose write result is the truth
-    bool says_so = false; // with knows_acknowledgements false: the kind declares it confirms at the write
+    bool says_so = false;          // with knows_acknowledgements false: the kind declares it confirms at the write
+    bool buffers_in_front = false; // a connection: only acknowledgements are the printer's progress
     bool lost = false;
     bool reopen_works = true;
     bool confirms_at_the_end = true;
     std::uint64_t recovered = 0; // what a reopen finds the printer had after all
     int reopens = 0;
     int settles = 0;
+    // A send waits (reads the stall bound, as a write that would block) and notes its deadline.
+    bool waits = false;
+    std::vector<Deadline> deadlines;
+    // The end reads its bound, the printer acknowledges one byte (or nothing), the end reads it
+    // again; the deadlines read are noted.
+    bool watched_end = false;
+    bool acknowledges_at_the_end = false;
+    std::vector<Deadline> end_deadlines;
 
     // The printer acknowledges the first `count` unconfirmed bytes.
     void acknowledge(std::size_t count) {
@@ -43,7 +55,8 @@ class ScriptedPrinter final : public PrinterKind {
 public:
     explicit ScriptedPrinter(Wire& wire) : wire_(wire) {}
     bool buffered() const override { return false; }
-    std::size_t send(const char* bytes, std::size_t size, StallBound& /*bound*/) override {
+    std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
+        if (wire_.waits) wire_.deadlines.push_back(bound.deadline());
         if (wire_.lost) return 0;
         const std::size_t taken = std::min(size, wire_.room);
         wire_.room -= taken;
@@ -71,12 +84,22 @@ public:
     }
     std::uint64_t recovered_at_reopen() const override { return wire_.recovered; }
     void settle(Deadline /*deadline*/) override { ++wire_.settles; }
-    bool finish(Deadline /*deadline*/) override {
+    bool finish(StallBound& bound) override {
+        if (wire_.watched_end) {
+            wire_.end_deadlines.push_back(bound.deadline());
+            std::this_thread::sleep_for(kMoment);
+            if (wire_.acknowledges_at_the_end) wire_.acknowledge(1);
+            wire_.end_deadlines.push_back(bound.deadline());
+        }
         if (wire_.lost || !wire_.confirms_at_the_end) return wire_.unconfirmed.empty();
         wire_.acknowledge(wire_.unconfirmed.size());
         return true;
     }
     std::string reason() const override { return "scripted"; }
+    bool progress_is_confirmed() const override { return wire_.buffers_in_front; }
+
+    // Long enough for the millisecond clock to move on.
+    static constexpr std::chrono::milliseconds kMoment{3};
 
 private:
     Wire& wire_;
@@ -225,6 +248,107 @@ TEST_F(PrinterChannelRules, LossWithEverythingAcknowledgedEndsWell) {
     EXPECT_EQ(printer_channel_close(), 0);
     EXPECT_EQ(wire_.reopens, 0);
     EXPECT_EQ(wire_.paper, lines("A"));
+}
+
+// The stall bound counts from the printer's last progress, the same bound for every line. A
+// connection's system buffer takes lines long after the printer stopped reading: taking them
+// moves nothing, only the printer's acknowledgements do. What a device or a queue takes is
+// its progress. A refused line (Retry) or a new connection starts the bound over.
+TEST_F(PrinterChannelRules, StallBoundCountsFromThePrinterLastProgress) {
+    enum Between { nothing, acknowledged, refused, lost };
+    struct Case {
+        const char* what;
+        bool knows_acknowledgements;
+        bool buffers_in_front;
+        Between between;
+        bool moves; // the second line's wait has a later deadline than the first's
+    };
+    const Case cases[] = {
+        {"connection, nothing acknowledged", true, true, nothing, false},
+        {"connection, bytes acknowledged", true, true, acknowledged, true},
+        {"connection, a line refused", true, true, refused, true},
+        {"connection lost and made again", true, true, lost, true},
+        {"device", false, false, nothing, true},
+        {"queue, which confirms what it takes", true, false, nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire_ = Wire{};
+        wire_.knows_acknowledgements = c.knows_acknowledgements;
+        wire_.buffers_in_front = c.buffers_in_front;
+        wire_.waits = true;
+        printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{1000, 100});
+        EXPECT_TRUE(feed('A'));
+        const Deadline first = wire_.deadlines.back();
+        std::this_thread::sleep_for(ScriptedPrinter::kMoment);
+        if (c.between == acknowledged) wire_.acknowledge(3);
+        if (c.between == refused) {
+            wire_.room = 0;
+            EXPECT_FALSE(feed('B'));
+            wire_.room = std::numeric_limits<std::size_t>::max();
+        }
+        if (c.between == lost) {
+            wire_.lost = true;
+            EXPECT_FALSE(feed('B'));
+        }
+        EXPECT_TRUE(feed('B'));
+        if (c.moves) {
+            EXPECT_GT(wire_.deadlines.back(), first);
+        } else {
+            EXPECT_EQ(wire_.deadlines.back(), first);
+        }
+        EXPECT_EQ(printer_channel_close(), 0);
+        EXPECT_EQ(wire_.paper, lines("AB"));
+    }
+}
+
+// While the system buffer takes every write, the printer's acknowledgements are looked at
+// every so many bytes: a later wait's bound counts from when they were seen, not from it.
+TEST_F(PrinterChannelRules, AcknowledgementsAreDatedWhileNoWriteWaits) {
+    constexpr int kLimitMs = 1000;
+    wire_ = Wire{};
+    wire_.buffers_in_front = true;
+    wire_.waits = true;
+    printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{kLimitMs, 100});
+    EXPECT_TRUE(feed('A'));
+    const Deadline first = wire_.deadlines.back();
+    wire_.waits = false;
+    std::this_thread::sleep_for(ScriptedPrinter::kMoment);
+    wire_.acknowledge(3);
+    std::string marks;
+    for (std::size_t i = 0; i <= StallBound::kLookEvery / 3; ++i) {
+        EXPECT_TRUE(feed('B'));
+        marks += 'B';
+    }
+    const Deadline latest_look = printer_now_ms() + kLimitMs;
+    std::this_thread::sleep_for(ScriptedPrinter::kMoment);
+    wire_.waits = true;
+    EXPECT_TRUE(feed('C'));
+    EXPECT_GT(wire_.deadlines.back(), first);
+    EXPECT_LE(wire_.deadlines.back(), latest_look);
+    EXPECT_EQ(printer_channel_close(), 0);
+    EXPECT_EQ(wire_.paper, lines("A" + marks + "C"));
+}
+
+// The end waits while the printer keeps acknowledging: each acknowledgement moves its bound
+// on, and without one it stays put.
+TEST_F(PrinterChannelRules, EndBoundMovesOnWithEachAcknowledgement) {
+    for (const bool acknowledges : {true, false}) {
+        SCOPED_TRACE(acknowledges ? "acknowledges" : "silent");
+        wire_ = Wire{};
+        wire_.buffers_in_front = true;
+        printer_channel_start(std::make_unique<ScriptedPrinter>(wire_), PrinterLimits{1000, 100});
+        EXPECT_TRUE(feed('A'));
+        wire_.watched_end = true;
+        wire_.acknowledges_at_the_end = acknowledges;
+        EXPECT_EQ(printer_channel_close(), 0);
+        ASSERT_EQ(wire_.end_deadlines.size(), 2U);
+        if (acknowledges) {
+            EXPECT_GT(wire_.end_deadlines[1], wire_.end_deadlines[0]);
+        } else {
+            EXPECT_EQ(wire_.end_deadlines[1], wire_.end_deadlines[0]);
+        }
+    }
 }
 
 TEST_F(PrinterChannelRules, SettleReachesThePrinterAndAClosedChannelRefuses) {

@@ -93,6 +93,12 @@ std::size_t send_within(PrinterKind& kind, const char* bytes, std::size_t size, 
     return kind.send(bytes, size, bound);
 }
 
+// Ends a kind's output, waiting at most the given milliseconds without progress.
+bool finish_within(PrinterKind& kind, Deadline milliseconds) {
+    StallBound bound(static_cast<int>(milliseconds), kind);
+    return kind.finish(bound);
+}
+
 // A TCP listener on the loopback address standing for a network printer.
 class Listener {
 public:
@@ -164,7 +170,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterGetsTheBytesAndTheEndWaitsForItsClose) {
         EXPECT_FALSE(opening.kind->buffered());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U);
         EXPECT_FALSE(opening.kind->lost());
-        EXPECT_TRUE(opening.kind->finish(in_ms(kPatience))) << opening.kind->reason();
+        EXPECT_TRUE(finish_within(*opening.kind, kPatience)) << opening.kind->reason();
         EXPECT_EQ(received.get(), "*\r\n*\r\n*\r\n") << (ipv6 ? "IPv6" : "IPv4");
     }
 }
@@ -183,7 +189,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatClosesIsLostAndReopenConnectsAgain) {
         std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
     ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
     EXPECT_EQ(send_within(*opening.kind, "A\r\n", 3, kPatience), 3U);
-    EXPECT_TRUE(opening.kind->finish(in_ms(kPatience)));
+    EXPECT_TRUE(finish_within(*opening.kind, kPatience));
     EXPECT_EQ(second.get(), "A\r\n");
 }
 
@@ -211,7 +217,7 @@ TEST(Win32PrinterKinds, AConnectionLostAfterBytesLeavesTheRunUnconfirmed) {
         std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
     ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
     EXPECT_EQ(send_within(*opening.kind, "B\r\n", 3, kPatience), 3U);
-    EXPECT_FALSE(opening.kind->finish(in_ms(kPatience)));
+    EXPECT_FALSE(finish_within(*opening.kind, kPatience));
     EXPECT_NE(opening.kind->reason().find("lost"), std::string::npos) << opening.kind->reason();
     EXPECT_EQ(second.get(), "B\r\n");
 }
@@ -233,7 +239,7 @@ TEST(Win32PrinterKinds, ANetworkPrinterThatStopsReadingRefusesByTheDeadline) {
     std::future<std::string> rest =
         std::async(std::launch::async, [&connection] { return read_until_end(connection.get()); });
     EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U) << opening.kind->reason();
-    EXPECT_TRUE(opening.kind->finish(in_ms(kPatience))) << opening.kind->reason();
+    EXPECT_TRUE(finish_within(*opening.kind, kPatience)) << opening.kind->reason();
     EXPECT_EQ(rest.get(), lines.substr(0, taken) + "*\r\n");
 }
 
@@ -244,7 +250,7 @@ TEST(Win32PrinterKinds, TheEndOfANetworkPrinterThatNeverClosesIsNotConfirmed) {
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
     EXPECT_EQ(send_within(*opening.kind, "*\r\n", 3, kPatience), 3U);
     const Deadline start = printer_now_ms();
-    EXPECT_FALSE(opening.kind->finish(in_ms(300)));
+    EXPECT_FALSE(finish_within(*opening.kind, 300));
     EXPECT_GE(printer_now_ms() - start, 250);
     EXPECT_FALSE(opening.kind->reason().empty());
     closesocket(connection.get());
@@ -297,7 +303,7 @@ TEST(Win32PrinterKinds, AFileTakesTheBytesInOrder) {
     EXPECT_TRUE(opening.kind->buffered());
     EXPECT_EQ(send_within(*opening.kind, "ab", 2, kPatience), 2U);
     EXPECT_EQ(send_within(*opening.kind, "cd", 2, kPatience), 2U);
-    EXPECT_TRUE(opening.kind->finish(in_ms(kPatience)));
+    EXPECT_TRUE(finish_within(*opening.kind, kPatience));
     opening.kind.reset();
     EXPECT_EQ(support::read_file(path), "abcd");
 }
