@@ -146,7 +146,7 @@ public:
     // it sent (status bytes) is read and dropped on the way. One look when nothing came.
     ZELTRO_HOT bool lost() override {
         if (socket_ == kNoSocket) return true;
-        if (!reset_ && !peer_closed_ && socket_has_news(socket_)) read_what_arrived();
+        if (!reset_ && !peer_closed_ && look_due() && socket_has_news(socket_)) read_what_arrived();
         return reset_ || peer_closed_;
     }
 
@@ -260,6 +260,18 @@ private:
         baseline_ = acked.value_or(0);
     }
 
+    // A counted feed hands lines over far faster than a printer answers: there the connection
+    // is looked at once a millisecond (a reset shows at the next send anyway, and what was
+    // not acknowledged is sent again); once each line is pushed (interactive mode) before
+    // every line.
+    bool look_due() {
+        if (pushing_) return true;
+        const Deadline now = printer_now_ms();
+        if (now == last_look_ms_) return false;
+        last_look_ms_ = now;
+        return true;
+    }
+
     void drop() {
         if (socket_ != kNoSocket) socket_close(socket_);
         socket_ = kNoSocket;
@@ -319,13 +331,14 @@ private:
     std::uint64_t sent_ = 0;     // bytes the system took on this connection
     std::uint64_t baseline_ = 0; // the acknowledgement count when the connection was made
     mutable std::uint64_t confirmed_ = 0;
-    std::uint64_t read_ = 0;   // status bytes read on this connection
-    bool counts_ = false;      // the system tells what the printer acknowledged
-    bool reset_ = false;       // reset, or an error that ends the connection
-    bool peer_closed_ = false; // the printer closed its side
-    bool closing_ = false;     // our side is shut down: the end is waiting
-    bool pushing_ = false;     // each send leaves at once
-    bool doubtful_ = false;    // a connection ended in a way that may have lost bytes
+    std::uint64_t read_ = 0;    // status bytes read on this connection
+    bool counts_ = false;       // the system tells what the printer acknowledged
+    bool reset_ = false;        // reset, or an error that ends the connection
+    bool peer_closed_ = false;  // the printer closed its side
+    bool closing_ = false;      // our side is shut down: the end is waiting
+    bool pushing_ = false;      // each send leaves at once
+    Deadline last_look_ms_ = 0; // when lost() last looked at the connection
+    bool doubtful_ = false;     // a connection ended in a way that may have lost bytes
     std::string reason_;
 };
 
