@@ -1,6 +1,8 @@
 // Reading the forms of a printer name.
 #include "printer_address.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -31,11 +33,8 @@ constexpr std::uint32_t kHighestPort = 65535;
 constexpr std::size_t kLongestPort = 5;
 constexpr std::size_t kLongestQueue = 127;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool starts_with_any_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) { return p == lower(t); });
+    return text.size() >= prefix.size() && ascii::equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -1,6 +1,8 @@
 // Reading the settings of a serial line from a printer name.
 #include "serial_options.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <array>
 
@@ -34,12 +36,7 @@ constexpr std::array<ShortBaud, 9> kShortBauds = {{
 constexpr std::size_t kLongestBaud = 7;
 constexpr char kModeSeparator = ',';
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_any_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
+bool same_any_case(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -8,6 +8,7 @@
 #include "printer_settings.h"
 
 #include "common/printer_kind.h"
+#include "common/ascii_case.h"
 
 #include <windows.h>
 
@@ -52,9 +53,7 @@ DWORD disposition_for(std::string_view name, bool create) {
 
 bool is_pipe(std::string_view name) {
     return name.size() > kPipeNamespace.size() &&
-           std::equal(kPipeNamespace.begin(), kPipeNamespace.end(), name.begin(), [](char a, char b) {
-               return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-           });
+           ascii::equal_ignoring_case(name.substr(0, kPipeNamespace.size()), kPipeNamespace);
 }
 
 HANDLE open_handle(const std::string& name, bool create, Deadline deadline, DWORD& error) {
