@@ -30,7 +30,7 @@ struct PrinterAddress {
     std::string port;
     std::string path = {}; // the server's queue (lpd)
     // The serial form's settings; nullopt when its path or options do not follow the form.
-    std::optional<SerialOptions> serial;
+    std::optional<SerialOptions> serial = {};
 };
 
 // The raw printing port of network printers, used when socket:// names none.
