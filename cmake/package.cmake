@@ -220,7 +220,8 @@ set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 # The Packager, and the command's weak dependency: CPack 3.25 writes no Recommends tag of
-# its own, so the preamble of every spec gets the tag where the package is the command.
+# its own, so the preamble of every package's rpmbuild input gets the tag where the package
+# is the command.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${zeltro_maintainer}
 %{lua: if rpm.expand('%{name}') == 'zeltro' then print('Recommends: ${rpm_cups_recommends}') end}")
 # Folders that the system's own packages own (filesystem, man-pages, cmake, pkgconf).

@@ -345,7 +345,7 @@ TEST(StandardHabits, ByteResultsPrintAsNumbers) {
 }
 
 #if defined(__cpp_lib_format)
-// std::format takes the texts with std::string_view's format specs, and Byte as a number.
+// std::format takes the texts with std::string_view's format options, and Byte as a number.
 TEST(StandardHabits, FormatTakesTextsAndBytes) {
     const ShortString text("abc");
     EXPECT_EQ(std::format("[{:>5}|{:.2}|{}]", text, TextView(text), NUMDRIVER("C:")), "[  abc|ab|3]");

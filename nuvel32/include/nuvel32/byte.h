@@ -39,7 +39,7 @@ static_assert(sizeof(Byte) == 1, "a byte result is one byte");
 } // namespace nuvel32
 
 #if defined(__cpp_lib_format)
-// std::format("{}", NUMDRIVER(path)): the number, with the format specs of unsigned.
+// std::format("{}", NUMDRIVER(path)): the number, with the format options of unsigned.
 template <>
 struct std::formatter<nuvel32::Byte, char> : std::formatter<unsigned, char> {
     template <typename FormatContext>

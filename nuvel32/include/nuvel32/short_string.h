@@ -544,7 +544,7 @@ inline constexpr bool std::ranges::enable_borrowed_range<nuvel32::TextView> = tr
 #endif
 
 #if defined(__cpp_lib_format)
-// std::format("{:>10}", text): the format specs of std::string_view.
+// std::format("{:>10}", text): the format options of std::string_view.
 template <>
 struct std::formatter<nuvel32::ShortString, char> : std::formatter<std::string_view, char> {
     template <typename FormatContext>
