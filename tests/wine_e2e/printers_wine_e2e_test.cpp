@@ -92,6 +92,21 @@ protected:
         ASSERT_TRUE(term.spawn(options)) << term.error();
     }
 
+    // Lines for a printer that reads nothing: more than its small receive queue (4 KB) and the
+    // system's send buffer hold. Each line costs Wine two socket calls, slow on a busy
+    // machine: the waits are generous.
+    static constexpr int kStuckLines = 8000;
+    static constexpr support::Millis kSlowWait{120000};
+
+    // Starts a counted feed of kStuckLines to `printer`, which reads nothing, and waits for
+    // the prompt that its stall gives.
+    void feed_until_the_prompt(support::Terminal& term, support::LoopbackListener& printer) {
+        start(term, {std::to_string(kStuckLines) + "/C66"},
+              {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000"});
+        ASSERT_TRUE(printer.accept(kWineWait));
+        ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
+    }
+
     // Runs a counted feed to completion; true when it ended.
     bool run_to_end(support::Terminal& term, const std::vector<std::string>& args, std::vector<std::string> env,
                     bool capture_errors = false) {
@@ -132,17 +147,11 @@ TEST_F(WinePrinters, ANetworkPrinterGetsExactlyTheLines) {
 // A printer that stops reading: the line it does not take within the stall limit gives the
 // prompt; once it reads again, Retry goes on and every line arrives exactly once.
 TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnce) {
-    // More than the printer's small receive buffer and the system's send buffer hold. Each
-    // line costs Wine two socket calls, slow on a busy machine: the waits are generous.
-    constexpr int kLines = 8000;
-    const support::Millis kSlowWait{120000};
     support::LoopbackListener printer(false, 4096);
     ASSERT_TRUE(printer.ok());
     support::Terminal term(25, 80);
-    start(term, {std::to_string(kLines) + "/C66"}, {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000"});
-    ASSERT_TRUE(printer.accept(kWineWait));
-    ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
-    std::future<std::string> received = std::async(std::launch::async, [&printer, kSlowWait] {
+    ASSERT_NO_FATAL_FAILURE(feed_until_the_prompt(term, printer));
+    std::future<std::string> received = std::async(std::launch::async, [&printer] {
         std::string bytes = printer.read(support::Millis(0), kSlowWait);
         printer.close();
         return bytes;
@@ -153,8 +162,8 @@ TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnc
     EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
     EXPECT_TRUE(term.wait_for_text("fatto.", support::Millis(0))) << term.screen_text();
     const std::string bytes = received.get();
-    EXPECT_EQ(bytes.size(), 3U * kLines);
-    EXPECT_EQ(bytes, repeat("B\r\n", kLines));
+    EXPECT_EQ(bytes.size(), 3U * kStuckLines);
+    EXPECT_EQ(bytes, repeat("B\r\n", kStuckLines));
 }
 
 // A printer that closes its side in order while lines it took are not acknowledged (it
@@ -162,14 +171,10 @@ TEST_F(WinePrinters, AStuckNetworkPrinterGivesThePromptAndRetryFeedsEveryLineOnc
 // with the report and 217, as on Linux (printer_delivery_e2e_test), here where the system
 // cannot tell what the printer acknowledged.
 TEST_F(WinePrinters, APrinterThatClosesInOrderBeforeAcknowledgingEverythingGives217) {
-    constexpr int kLines = 8000; // more than the printer's receive queue and the send buffer hold
-    const support::Millis kSlowWait{120000};
     support::LoopbackListener printer(false, 4096);
     ASSERT_TRUE(printer.ok());
     support::Terminal term(25, 80);
-    start(term, {std::to_string(kLines) + "/C66"}, {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000"});
-    ASSERT_TRUE(printer.accept(kWineWait));
-    ASSERT_TRUE(term.wait_for_text(kPrompt, kSlowWait)) << term.screen_text();
+    ASSERT_NO_FATAL_FAILURE(feed_until_the_prompt(term, printer));
     EXPECT_GT(printer.unread(), 0);
     printer.close_sending();
     printer.stop_listening();

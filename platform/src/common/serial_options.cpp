@@ -36,8 +36,6 @@ constexpr std::array<ShortBaud, 9> kShortBauds = {{
 constexpr std::size_t kLongestBaud = 7;
 constexpr char kModeSeparator = ',';
 
-bool same_any_case(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -68,17 +66,17 @@ std::optional<int> stop_of(std::string_view text) {
 }
 
 std::optional<SerialParity> parity_of(std::string_view text) {
-    if (same_any_case(text, "none")) return SerialParity::none;
-    if (same_any_case(text, "even")) return SerialParity::even;
-    if (same_any_case(text, "odd")) return SerialParity::odd;
+    if (ascii::equal_ignoring_case(text, "none")) return SerialParity::none;
+    if (ascii::equal_ignoring_case(text, "even")) return SerialParity::even;
+    if (ascii::equal_ignoring_case(text, "odd")) return SerialParity::odd;
     return std::nullopt;
 }
 
 std::optional<SerialFlow> flow_of(std::string_view text) {
-    if (same_any_case(text, "none")) return SerialFlow::none;
-    if (same_any_case(text, "xonxoff")) return SerialFlow::xonxoff;
-    if (same_any_case(text, "rtscts")) return SerialFlow::rtscts;
-    if (same_any_case(text, "dtrdsr")) return SerialFlow::dtrdsr;
+    if (ascii::equal_ignoring_case(text, "none")) return SerialFlow::none;
+    if (ascii::equal_ignoring_case(text, "xonxoff")) return SerialFlow::xonxoff;
+    if (ascii::equal_ignoring_case(text, "rtscts")) return SerialFlow::rtscts;
+    if (ascii::equal_ignoring_case(text, "dtrdsr")) return SerialFlow::dtrdsr;
     return std::nullopt;
 }
 
@@ -92,11 +90,11 @@ bool set_once(std::optional<T>& field, std::string_view text, Read read) {
 }
 
 bool set_option(SerialOptions& options, std::string_view name, std::string_view value) {
-    if (same_any_case(name, "baud")) return set_once(options.baud, value, baud_of);
-    if (same_any_case(name, "bits")) return set_once(options.bits, value, bits_of);
-    if (same_any_case(name, "parity")) return set_once(options.parity, value, parity_of);
-    if (same_any_case(name, "stop")) return set_once(options.stop, value, stop_of);
-    if (same_any_case(name, "flow")) return set_once(options.flow, value, flow_of);
+    if (ascii::equal_ignoring_case(name, "baud")) return set_once(options.baud, value, baud_of);
+    if (ascii::equal_ignoring_case(name, "bits")) return set_once(options.bits, value, bits_of);
+    if (ascii::equal_ignoring_case(name, "parity")) return set_once(options.parity, value, parity_of);
+    if (ascii::equal_ignoring_case(name, "stop")) return set_once(options.stop, value, stop_of);
+    if (ascii::equal_ignoring_case(name, "flow")) return set_once(options.flow, value, flow_of);
     return false;
 }
 
@@ -108,16 +106,16 @@ std::optional<std::uint32_t> mode_baud_of(std::string_view text) {
 }
 
 std::optional<SerialParity> mode_parity_of(std::string_view text) {
-    if (same_any_case(text, "n")) return SerialParity::none;
-    if (same_any_case(text, "e")) return SerialParity::even;
-    if (same_any_case(text, "o")) return SerialParity::odd;
+    if (ascii::equal_ignoring_case(text, "n")) return SerialParity::none;
+    if (ascii::equal_ignoring_case(text, "e")) return SerialParity::even;
+    if (ascii::equal_ignoring_case(text, "o")) return SerialParity::odd;
     return std::nullopt;
 }
 
 std::optional<SerialFlow> mode_flow_of(std::string_view text) {
-    if (same_any_case(text, "n")) return SerialFlow::none;
-    if (same_any_case(text, "x")) return SerialFlow::xonxoff;
-    if (same_any_case(text, "p")) return SerialFlow::rtscts;
+    if (ascii::equal_ignoring_case(text, "n")) return SerialFlow::none;
+    if (ascii::equal_ignoring_case(text, "x")) return SerialFlow::xonxoff;
+    if (ascii::equal_ignoring_case(text, "p")) return SerialFlow::rtscts;
     return std::nullopt;
 }
 
@@ -169,12 +167,12 @@ std::optional<SerialOptions> parse_mode_options(std::string_view text) {
 
 std::optional<std::string> linux_name_of_windows_device(std::string_view name) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    if (same_any_case(name, "prn")) return "/dev/lp0";
-    if (same_any_case(name, "aux")) return "/dev/ttyS0";
+    if (ascii::equal_ignoring_case(name, "prn")) return "/dev/lp0";
+    if (ascii::equal_ignoring_case(name, "aux")) return "/dev/ttyS0";
     if (name.size() != 4 || name[3] < '1' || name[3] > '9') return std::nullopt;
     const char index = static_cast<char>(name[3] - 1);
-    if (same_any_case(name.substr(0, 3), "com")) return std::string("/dev/ttyS") + index;
-    if (same_any_case(name.substr(0, 3), "lpt")) return std::string("/dev/lp") + index;
+    if (ascii::equal_ignoring_case(name.substr(0, 3), "com")) return std::string("/dev/ttyS") + index;
+    if (ascii::equal_ignoring_case(name.substr(0, 3), "lpt")) return std::string("/dev/lp") + index;
     return std::nullopt;
 }
 
@@ -185,7 +183,7 @@ bool has_unknown_scheme(std::string_view name) {
     const std::string_view scheme = name.substr(0, colon);
     if (!std::all_of(scheme.begin(), scheme.end(), is_scheme_character)) return false;
     for (std::string_view known : {"socket", "cups", "printer", "serial"}) {
-        if (same_any_case(scheme, known)) return false;
+        if (ascii::equal_ignoring_case(scheme, known)) return false;
     }
     return true;
 }

@@ -13,7 +13,6 @@
 #include "common/printer_kind.h"
 
 #include <platform/attributes.h>
-#include <platform/console.h>
 #include <platform/printer.h>
 
 #include <array>
