@@ -2,7 +2,10 @@
 // they do, either every line the command counted reaches the printer exactly once, or the
 // command does not report success. What a printer acknowledged and then threw away itself
 // (bytes in its receive queue when it closes) is the one loss no sender can know of; the
-// listeners measure it, and the tests allow exactly that much.
+// listeners measure it, and the tests allow exactly that much. (A printer that shut its
+// sending side and closes with bytes unread only once the command's own end has reached it
+// resets nothing: its system has already ended the connection. The cases here close while
+// the command still waits for acknowledgements, where the reset shows.)
 #include <gtest/gtest.h>
 
 #include <support/loopback_listener.h>
@@ -29,7 +32,15 @@ constexpr int kSmallReceiveBuffer = 4096;
 
 // How the printer treats one connection.
 struct Behaviour {
-    enum Kind { read_all, close_at_once, read_then_close, read_then_reset, never_read } kind = read_all;
+    enum Kind {
+        read_all,
+        close_at_once,
+        read_then_close,
+        read_then_reset,
+        never_read,
+        half_close_then_read_all, // shuts its sending side after reads_first bytes, then reads on
+        half_close_then_close,    // after reads_first bytes takes what waits, shuts its sending side, closes after busy
+    } kind = read_all;
     std::string says_first;                  // bytes the printer sends on connect (a status report)
     std::size_t reads_first = 0;             // read_then_*: bytes read before the close or reset
     std::chrono::milliseconds busy{};        // read_then_reset, never_read: time it then reads nothing
@@ -67,6 +78,14 @@ Behaviour reads_then(Behaviour::Kind kind, std::size_t bytes,
     b.kind = kind;
     b.reads_first = bytes;
     b.busy = busy;
+    return b;
+}
+
+// Shuts its sending side (as print servers do once they have sent their status) after
+// `bytes`, at once when 0, and goes on reading.
+Behaviour half_closes_then_reads(std::size_t bytes) {
+    Behaviour b = reads_then(Behaviour::half_close_then_read_all, bytes);
+    b.patience = std::chrono::milliseconds(2000);
     return b;
 }
 
@@ -130,11 +149,23 @@ private:
                 hold_unread(b.busy, s);
                 listener_.close();
                 break;
+            case Behaviour::half_close_then_close:
+                s.received = listener_.read_up_to(b.reads_first);
+                s.received += listener_.read_up_to(65536, 1ms);
+                listener_.close_sending();
+                std::this_thread::sleep_for(b.busy);
+                s.unread_at_close = listener_.unread();
+                listener_.close();
+                break;
+            case Behaviour::half_close_then_read_all:
+                s.received = listener_.read_up_to(b.reads_first);
+                listener_.close_sending();
+                [[fallthrough]];
             case Behaviour::read_all:
                 while (!listener_.ended()) {
                     const std::string got = listener_.read_up_to(b.chunk, b.patience);
                     s.received += got;
-                    if (got.empty() && stop_) break;
+                    if (got.empty() && (stop_ || b.kind == Behaviour::half_close_then_read_all)) break;
                     if (b.pace.count() > 0) std::this_thread::sleep_for(b.pace);
                 }
                 listener_.close();
@@ -237,6 +268,8 @@ protected:
             at += got.size();
             if (i + 1 == seen.size()) break;
             const std::string& next = seen[i + 1].received;
+            EXPECT_TRUE(next.empty() || next[0] == expected[0])
+                << "connection " << i + 2 << " starts in the middle of a line";
             const std::size_t dropped = static_cast<std::size_t>(seen[i].unread_at_close);
             const std::size_t earliest = at + dropped > kUnacknowledged ? at + dropped - kUnacknowledged : 0;
             const std::size_t latest = at + dropped + slack;
@@ -252,43 +285,66 @@ protected:
                       << " bytes from where the printer's acknowledgements ended\n";
             at = resume;
         }
-        if (whole) EXPECT_EQ(at, expected.size()) << "bytes missing";
+        if (whole) {
+            EXPECT_EQ(at, expected.size()) << "bytes missing";
+        }
     }
 
     support::TempDir dir_{"printer_delivery_e2e"};
 };
 
-// The printer closes its side as soon as it accepts; the next connection takes everything.
-// The line fed on the closed connection is refused (the prompt), Retry connects again, and
-// the counter equals the lines printed.
-TEST_F(PrinterDelivery, PrinterThatClosedRefusesTheNextLineAndRetryConnectsAgain) {
-    PlayedPrinter printer(std::vector<Behaviour>{closes_at_once(), reads_all()});
-    ASSERT_TRUE(printer.ok());
-    support::Terminal term(25, 80);
-    support::SpawnOptions options;
-    options.program = ZELTRO_TEST_PRINTERS_BINARY;
-    options.args = {"/I/C65"};
-    options.env = {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000", "ZELTRO_TEST_CONNECT_MS=2000"};
-    ASSERT_TRUE(term.spawn(options)) << term.error();
-    ASSERT_TRUE(term.wait_for_text(kCounter + "0"));
-    ASSERT_TRUE(term.wait_until([&] { return printer.connections() == 1; }));
-    std::this_thread::sleep_for(100ms); // the printer's close reaches the command
-    term.send("\r");
-    ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
-    term.send("r");
-    ASSERT_TRUE(term.wait_until([&] { return count_of(term.output(), kCounter) == 2; })) << term.screen_text();
-    for (int line = 1; line <= 3; ++line) {
-        term.send("\r");
-        ASSERT_TRUE(term.wait_for_text(kCounter + std::to_string(line))) << term.screen_text();
+struct InteractiveCase {
+    const char* what;
+    std::vector<Behaviour> plan;
+    bool refuses_second_line; // the second line finds the connection lost: the prompt, then R
+};
+
+// Interactive runs against printers that close at once. One that only shuts its sending side
+// (as print servers do once they have sent their status) still reads: every line goes to it,
+// with no prompt. One that closes the connection takes the first line into a connection that
+// answers with a reset; the second line finds the connection lost and is refused (the
+// prompt); after Retry the line fed again connects again and sends the first line once
+// more, as it was never acknowledged, and the counter equals the lines printed.
+TEST_F(PrinterDelivery, InteractiveLinesToAPrinterThatClosesAtOnce) {
+    const InteractiveCase cases[] = {
+        {"shuts its sending side at accept and reads on", {half_closes_then_reads(0)}, false},
+        {"closes the connection at accept", {closes_at_once(), reads_all()}, true},
+    };
+    for (const InteractiveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedPrinter printer(c.plan);
+        ASSERT_TRUE(printer.ok());
+        support::Terminal term(25, 80);
+        support::SpawnOptions options;
+        options.program = ZELTRO_TEST_PRINTERS_BINARY;
+        options.args = {"/I/C65"};
+        options.env = {"ZELTRO_PRN=" + printer.uri(), "ZELTRO_TEST_STALL_MS=2000", "ZELTRO_TEST_CONNECT_MS=2000"};
+        ASSERT_TRUE(term.spawn(options)) << term.error();
+        ASSERT_TRUE(term.wait_for_text(kCounter + "0"));
+        ASSERT_TRUE(term.wait_until([&] { return printer.connections() == 1; }));
+        std::this_thread::sleep_for(100ms); // the printer's close reaches the command
+        for (int line = 1; line <= 3; ++line) {
+            term.send("\r");
+            if (line == 2 && c.refuses_second_line) {
+                ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
+                const std::size_t shown = count_of(term.output(), kCounter);
+                term.send("r"); // the screen again, and the line is fed anew
+                ASSERT_TRUE(term.wait_until([&] { return count_of(term.output(), kCounter) > shown; }))
+                    << term.screen_text();
+                term.send("\r");
+            }
+            ASSERT_TRUE(term.wait_for_text(kCounter + std::to_string(line))) << term.screen_text();
+            std::this_thread::sleep_for(50ms); // the printer's answer to the line reaches the command
+        }
+        term.send("\x1b");
+        ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
+        const std::vector<Seen> seen = printer.stop();
+        record(c.what, 3, seen, term.exit_code());
+        EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
+        EXPECT_EQ(count_of(term.output(), kPrompt), c.refuses_second_line ? 1U : 0U);
+        ASSERT_EQ(seen.size(), c.refuses_second_line ? 2U : 1U);
+        EXPECT_EQ(seen.back().received, repeat("A\r\n", 3));
     }
-    term.send("\x1b");
-    ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
-    const std::vector<Seen> seen = printer.stop();
-    record("printer closes at once, /I, 3 lines", 3, seen, term.exit_code());
-    EXPECT_EQ(term.exit_code(), 0);
-    ASSERT_EQ(seen.size(), 2U);
-    EXPECT_EQ(seen[0].received, "");
-    EXPECT_EQ(seen[1].received, repeat("A\r\n", 3));
 }
 
 // A printer that closes every connection at once, whether before or after the command's
@@ -320,8 +376,9 @@ struct DeliveryCase {
 // Counted runs against printers that talk, close or reset in the middle; R at every prompt.
 // What a connection did not acknowledge goes out again on the next. A printer that reset a
 // connection (closing with bytes unread, or switched off) may have dropped bytes it had
-// acknowledged, so such a run ends with the report and 217 instead of "fatto."; one that closed
-// in order had read everything, and the run succeeds with every line printed once.
+// acknowledged, so such a run ends with the report and 217 instead of "fatto.", whether or not
+// the printer had shut its sending side first. One that only shuts its sending side and reads
+// on gets every line once, with no prompt.
 TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
     // clang-format off
     const DeliveryCase cases[] = {
@@ -333,6 +390,17 @@ TEST_F(PrinterDelivery, CountedLinesReachThePrinterExactlyOnceOrTheRunFails) {
          0, 5000, 2000, 48, false},
         {"busy, then reset (switched off)", {reads_then(Behaviour::read_then_reset, 3000, 1500ms), reads_all()},
          kSmallReceiveBuffer, 20000, 300, 0, false},
+        {"shuts its sending side at accept, reads on", {half_closes_then_reads(0)},
+         0, 20000, 2000, 0, true},
+        {"shuts its sending side at accept, reads on, small receive queue", {half_closes_then_reads(0)},
+         kSmallReceiveBuffer, 3000, 2000, 0, true},
+        {"shuts its sending side after 3000 bytes, reads on", {half_closes_then_reads(3000)},
+         kSmallReceiveBuffer, 5000, 2000, 0, true},
+        {"shuts its sending side after 3000 bytes, closes 50 ms later with bytes unread, at the end",
+         {reads_then(Behaviour::half_close_then_close, 3000, 50ms), reads_all()},
+         kSmallReceiveBuffer, 5000, 2000, 48, false},
+        {"the same while lines are still being sent", {reads_then(Behaviour::half_close_then_close, 3000), reads_all()},
+         kSmallReceiveBuffer, 30000, 2000, 48, false},
     };
     // clang-format on
     for (const DeliveryCase& c : cases) {

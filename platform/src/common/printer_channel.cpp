@@ -37,7 +37,10 @@ constexpr std::size_t kConfirmAfter = 65536;
 constexpr std::string_view kQueueScheme = "printer:";
 constexpr std::string_view kForms = "a device or file path, socket://HOST[:PORT], lpd://HOST[:PORT]/QUEUE, cups:QUEUE";
 
-// Bytes a printer kind took that the printer has not confirmed yet, in order.
+// Bytes a printer kind took on one connection that the printer has not confirmed yet, in
+// order, with the start of the line the first of them belongs to: what is sent again on the
+// next connection may begin there (a printer that takes each connection as a job of its own
+// never gets half a line at its start).
 class Unconfirmed {
 public:
     void clear() {
@@ -48,19 +51,22 @@ public:
     void drop_front(std::size_t count) {
         front_ += (std::min)(count, size());
         if (front_ >= kCompactAfter && front_ * 2 >= bytes_.size()) {
-            bytes_.erase(0, front_);
-            front_ = 0;
+            const std::size_t whole_lines = front_ - front_ % kLineSize;
+            bytes_.erase(0, whole_lines);
+            front_ -= whole_lines;
         }
     }
     std::size_t size() const { return bytes_.size() - front_; }
-    std::string take() {
-        std::string rest = bytes_.substr(front_);
+    // What the printer has not confirmed, from the start of its first line on when
+    // `whole_lines`; then nothing.
+    std::string take(bool whole_lines) {
+        std::string rest = bytes_.substr(whole_lines ? front_ - front_ % kLineSize : front_);
         clear();
         return rest;
     }
 
 private:
-    std::string bytes_;
+    std::string bytes_; // begins on a line boundary of the connection's bytes
     std::size_t front_ = 0;
 };
 
@@ -69,6 +75,7 @@ struct Channel {
     PrinterLimits limits;
     bool buffered = false;
     bool confirms_at_write = false;
+    bool resends_whole_lines = true;
     // Each line goes straight to a printer that has it at the write (a device).
     bool device_ready = false;
 
@@ -131,12 +138,13 @@ ZELTRO_HOT std::size_t send_kept(const char* bytes, std::size_t size, StallBound
     return taken;
 }
 
-// The connection is gone: what it did not confirm goes out again first on the next one,
-// ahead of anything that was still waiting to be sent again.
+// The connection is gone: what it did not confirm goes out again first on the next one
+// (from the start of its line where the printer wants whole lines), ahead of anything that
+// was still waiting to be sent again.
 void after_loss() {
     Channel& c = g_channel;
     note_confirmed();
-    c.resend = c.unconfirmed.take() + c.resend;
+    c.resend = c.unconfirmed.take(c.resends_whole_lines) + c.resend;
     c.needs_reopen = true;
 }
 
@@ -307,6 +315,7 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.limits = limits;
     c.buffered = kind->buffered();
     c.confirms_at_write = kind->confirms_at_write();
+    c.resends_whole_lines = kind->resends_whole_lines();
     c.device_ready = !c.buffered && c.confirms_at_write;
     c.tail_size = 0;
     c.unconfirmed.clear();

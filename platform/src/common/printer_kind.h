@@ -168,6 +168,12 @@ public:
     // kept); the channel does not send them again.
     virtual std::uint64_t recovered_at_reopen() const { return 0; }
 
+    // True when what is sent again after reopen() starts at the beginning of its line, though
+    // the printer had its first bytes: it takes each connection or job as a new job, where
+    // the rest of a line would print alone. False where the new connection goes on with the
+    // same stream (a serial line after a hang-up), which then resumes at the byte.
+    virtual bool resends_whole_lines() const { return true; }
+
     // The operator is about to be asked for something (a key): whatever the kind still
     // holds goes to the printer now (a queue ends its job so that the line prints).
     virtual void settle(Deadline /*deadline*/) {}

@@ -6,6 +6,12 @@
 // acknowledged, those counts are what the channel keeps and resends by, and the end waits
 // for them to cover everything; where it cannot tell, the printer's orderly close after ours
 // is the only sign that it has read everything.
+//
+// The end of the printer's stream says nothing of its reading side: many print servers shut
+// their sending side once they have said what they had to say, and read on. Only a reset, or
+// a send that fails, loses the connection; one lost so after the printer had acknowledged
+// bytes may have thrown some of them away unread, which no sender can tell, so such a run is
+// never confirmed.
 #include "common/printer_address.h"
 #include "common/printer_kind.h"
 #include "common/socket_shim.h"
@@ -107,7 +113,7 @@ public:
     bool buffered() const override { return false; }
 
     std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
-        if (socket_ == kNoSocket || reset_ || peer_closed_) {
+        if (socket_ == kNoSocket || reset_) {
             reason_ = "the connection to the printer is lost";
             return 0;
         }
@@ -142,12 +148,13 @@ public:
         return taken;
     }
 
-    // A printer that closed its side or reset the connection takes nothing more on it. What
-    // it sent (status bytes) is read and dropped on the way. One look when nothing came.
+    // A printer that reset the connection takes nothing more on it. What it sent (status
+    // bytes) is read and dropped on the way; once its stream has ended, the system is asked
+    // for a reset instead. One look when nothing came.
     ZELTRO_HOT bool lost() override {
         if (socket_ == kNoSocket) return true;
-        if (!reset_ && !peer_closed_ && look_due() && socket_has_news(socket_)) read_what_arrived();
-        return reset_ || peer_closed_;
+        if (!reset_ && look_due()) look();
+        return reset_;
     }
 
     std::optional<std::uint64_t> confirmed() const override {
@@ -162,8 +169,11 @@ public:
         return confirmed_;
     }
 
+    // The old connection is reset first, so that nothing still queued on it reaches the
+    // printer as well as the resend on the new one.
     bool reopen(Deadline deadline) override {
-        drop();
+        if (socket_ != kNoSocket) socket_abort(socket_);
+        socket_ = kNoSocket;
         PrinterConnection made = connect_printer(address_.name, address_.port, deadline);
         if (made.socket == kNoSocket) {
             reason_ = std::move(made.reason);
@@ -184,34 +194,40 @@ public:
 
     // Our side is shut down, then the printer's acknowledgements are awaited: when they
     // cover every byte sent, the printer has them all; its own close is then awaited a
-    // little longer, as raw printers close once they have the whole job. Where the system
+    // little longer, as raw printers close once they have the whole job (one that ended its
+    // stream before has no close left to show). Where the system
     // cannot tell what was acknowledged, the printer's orderly close after ours is the sign
-    // that it read everything. A reset instead means it threw away bytes it had taken. A run
-    // in which any connection ended so (see note_loss) cannot be confirmed, though what was
-    // not acknowledged was sent again. The wait is the stall bound's: it goes on while the
-    // printer keeps acknowledging, and ends after the bound's limit without progress.
+    // that it read everything (one that ended its stream before could still have been
+    // reading or not: nothing tells). A reset instead means it threw away bytes it had taken.
+    // A run in which any connection was lost after the printer had acknowledged bytes (see
+    // note_loss) cannot be confirmed, though what was not acknowledged was sent again. The
+    // wait is the stall bound's: it goes on while the printer keeps acknowledging, and ends
+    // after the bound's limit without progress.
     bool finish(StallBound& bound) override {
         if (socket_ == kNoSocket) return sent_ == 0 && !doubtful_;
         read_what_arrived();
         socket_shut_down(socket_);
-        closing_ = true;
         bool all = false;
         Deadline closed_by = 0;
-        for (;;) {
+        const bool untold = !counts_ && peer_ended_; // nothing can confirm such a printer's reading
+        while (!untold) {
             // The bound moves on while the printer acknowledges more: a slow printer is waited for.
             const Deadline deadline = bound.deadline();
-            if (!all && (counts_ ? confirmed().value_or(0) >= sent_ : peer_closed_)) {
+            if (!all && (counts_ ? confirmed().value_or(0) >= sent_ : peer_ended_)) {
                 all = true;
                 closed_by = (std::min)(deadline, printer_now_ms() + kPrinterCloseWaitMs);
             }
             const Deadline until = all ? closed_by : deadline;
-            if (reset_ || (all && peer_closed_) || printer_now_ms() >= until) break;
-            // A printer that closed its side reads as always ready: then only the clock waits.
+            if (reset_ || (all && peer_ended_) || printer_now_ms() >= until) break;
+            // A printer that ended its stream reads as always ready: then only the clock waits.
             const int slice = counts_ ? (std::min)(printer_ms_left(until), kAckPollMs) : printer_ms_left(until);
-            socket_wait(socket_, peer_closed_ ? SocketWait::time_only : SocketWait::readable, slice);
-            read_what_arrived();
+            socket_wait(socket_, peer_ended_ ? SocketWait::time_only : SocketWait::readable, slice);
+            look();
         }
-        if (!all && !reset_) {
+        if (untold) {
+            reason_ = "the printer closed its side of the connection before the end; whether it read every line "
+                      "cannot be told";
+        } else if (!all && !reset_) {
             reason_ = counts_ ? "the printer did not acknowledge everything in time"
                               : "the printer did not close the connection in time";
         } else if (!all) {
@@ -251,10 +267,8 @@ private:
         sent_ = 0;
         confirmed_ = 0;
         reset_ = false;
-        peer_closed_ = false;
-        closing_ = false;
+        peer_ended_ = false;
         pushing_ = false;
-        read_ = 0;
         const std::optional<std::uint64_t> acked = socket_acknowledged(socket_);
         counts_ = acked.has_value();
         baseline_ = acked.value_or(0);
@@ -277,46 +291,36 @@ private:
         socket_ = kNoSocket;
     }
 
-    // The connection ended: closed by the printer (error 0) or broken. A printer that closed
-    // its side in order had read all it acknowledged (else its close would have been a
-    // reset). One that reset the connection without that (switched off, or closed with
-    // bytes unread) may have thrown acknowledged bytes away, and no sender can tell which.
-    // Where the system cannot tell what was acknowledged, nothing is kept to send again, so
-    // any loss after bytes were sent may have lost lines, unless it is the printer's orderly
-    // close after ours. Such a run can no longer be confirmed.
-    void note_loss(int error) {
-        const bool orderly = error == 0;
-        if (orderly) {
-            peer_closed_ = true;
-            reason_ = "the printer closed the connection";
-        } else {
-            reset_ = true;
-            reason_ = socket_error_text(error);
-        }
-        if (counts_) {
-            if (!orderly && !peer_closed_before_reset() && confirmed().value_or(0) > 0) doubtful_ = true;
-        } else if (sent_ > 0 && !(orderly && closing_)) {
-            doubtful_ = true;
+    // What came from the printer: its status bytes (read and dropped), the end of its
+    // stream, or a reset; once the stream has ended, only the system can tell of a reset.
+    void look() {
+        if (!peer_ended_) {
+            if (socket_has_news(socket_)) read_what_arrived();
+        } else if (const int error = socket_pending_error(socket_); error != 0) {
+            note_loss(error);
         }
     }
 
-    // True when the printer's orderly close had arrived before its reset.
-    bool peer_closed_before_reset() const {
-        if (peer_closed_) return true;
-        return socket_closed_before_reset(socket_, read_).value_or(false);
+    // The connection broke (a reset, or a send that failed). A printer that acknowledged
+    // bytes may have thrown them away unread (it closed with bytes in its receive queue,
+    // whether or not it had ended its stream first, or it was switched off), and no sender
+    // can tell which. Where the system cannot tell what was acknowledged, nothing is kept to
+    // send again, so any loss after bytes were sent may have lost lines. Such a run can no
+    // longer be confirmed.
+    void note_loss(int error) {
+        reset_ = true;
+        reason_ = socket_error_text(error);
+        if (counts_ ? confirmed().value_or(0) > 0 : sent_ > 0) doubtful_ = true;
     }
 
     void read_what_arrived() {
         char chunk[kReadChunk];
-        for (int i = 0; i < kMostReadsPerLook && !peer_closed_ && !reset_; ++i) {
+        for (int i = 0; i < kMostReadsPerLook && !peer_ended_ && !reset_; ++i) {
             int error = 0;
             const long n = socket_receive(socket_, chunk, sizeof chunk, error);
-            if (n > 0) {
-                read_ += static_cast<std::uint64_t>(n);
-                continue;
-            }
-            if (n == 0) {
-                note_loss(0);
+            if (n > 0) continue;
+            if (n == 0) { // the printer ended its stream: it sends nothing more, but may read on
+                peer_ended_ = true;
                 break;
             }
             const SocketFault fault = socket_fault(error);
@@ -331,11 +335,9 @@ private:
     std::uint64_t sent_ = 0;     // bytes the system took on this connection
     std::uint64_t baseline_ = 0; // the acknowledgement count when the connection was made
     mutable std::uint64_t confirmed_ = 0;
-    std::uint64_t read_ = 0;    // status bytes read on this connection
     bool counts_ = false;       // the system tells what the printer acknowledged
     bool reset_ = false;        // reset, or an error that ends the connection
-    bool peer_closed_ = false;  // the printer closed its side
-    bool closing_ = false;      // our side is shut down: the end is waiting
+    bool peer_ended_ = false;   // the printer ended its stream (closed its side or the connection)
     bool pushing_ = false;      // each send leaves at once
     Deadline last_look_ms_ = 0; // when lost() last looked at the connection
     bool doubtful_ = false;     // a connection ended in a way that may have lost bytes

@@ -93,9 +93,12 @@ void socket_push_each_send(SocketId socket);
 // count, which may include the connection's first sequence number); nullopt when the system
 // cannot tell.
 std::optional<std::uint64_t> socket_acknowledged(SocketId socket);
-// After a reset: whether the peer's orderly close (FIN) had arrived before it, given how
-// many bytes were read; nullopt when the system cannot tell.
-std::optional<bool> socket_closed_before_reset(SocketId socket, std::uint64_t bytes_read);
+// The error that ended the connection (a reset), once the system knows of one; 0 while none.
+// Asked where a receive cannot tell (after the peer's end of stream, a receive says only that).
+int socket_pending_error(SocketId socket);
+// Closes at once with a reset: whatever still waits in the system to be sent is thrown away
+// instead of being delivered after the close.
+void socket_abort(SocketId socket);
 // This computer's name, as the system gives it; empty when it cannot tell.
 std::string socket_host_name();
 // The meaning of an error number, the number of a timeout, and the system's words for one.

@@ -204,6 +204,9 @@ public:
 
     bool buffered() const override { return false; }
 
+    // The printer at the line's other end goes on with the same stream after a hang-up.
+    bool resends_whole_lines() const override { return false; }
+
     // Written without blocking; while the line takes nothing, waited for within the bound,
     // in short steps: each read of the bound asks confirmed(), so that the limit counts anew
     // whenever the line's queue has drained (the channel's rule of the printer's progress).

@@ -10,7 +10,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,16 +120,17 @@ std::optional<std::uint64_t> socket_acknowledged(SocketId socket) {
     return info.tcpi_bytes_acked;
 }
 
-// The peer's close (FIN) takes one sequence number, which shows in the count of bytes
-// received beyond the bytes read and those still queued.
-std::optional<bool> socket_closed_before_reset(SocketId socket, std::uint64_t bytes_read) {
-    tcp_info info{};
-    if (!tcp_info_of(socket, info, offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)) {
-        return std::nullopt;
-    }
-    int queued = 0;
-    if (::ioctl(fd_of(socket), FIONREAD, &queued) != 0 || queued < 0) queued = 0;
-    return info.tcpi_bytes_received > bytes_read + static_cast<std::uint64_t>(queued);
+int socket_pending_error(SocketId socket) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd_of(socket), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+}
+
+void socket_abort(SocketId socket) {
+    const linger at_once{1, 0};
+    ::setsockopt(fd_of(socket), SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    ::close(fd_of(socket));
 }
 
 SocketFault socket_fault(int error) {

@@ -158,6 +158,9 @@ public:
 
     bool buffered() const override { return false; }
 
+    // The printer at the line's other end goes on with the same stream after a hang-up.
+    bool resends_whole_lines() const override { return false; }
+
     std::size_t send(const char* bytes, std::size_t size, StallBound& bound) override {
         if (handle_ == INVALID_HANDLE_VALUE) return 0;
         OVERLAPPED request{};

@@ -190,8 +190,19 @@ std::optional<std::uint64_t> socket_acknowledged(SocketId socket) {
     return sent - (std::min<std::uint64_t>)(sent, info.BytesInFlight);
 }
 
-std::optional<bool> socket_closed_before_reset(SocketId /*socket*/, std::uint64_t /*bytes_read*/) {
-    return std::nullopt;
+int socket_pending_error(SocketId socket) {
+    int error = 0;
+    int size = sizeof error;
+    if (getsockopt(handle_of(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
+        return WSAGetLastError();
+    }
+    return error;
+}
+
+void socket_abort(SocketId socket) {
+    const linger at_once{1, 0};
+    setsockopt(handle_of(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&at_once), sizeof at_once);
+    closesocket(handle_of(socket));
 }
 
 SocketFault socket_fault(int error) {

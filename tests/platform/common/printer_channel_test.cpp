@@ -31,7 +31,8 @@ struct Wire {
     bool lost = false;
     bool reopen_works = true;
     bool confirms_at_the_end = true;
-    std::uint64_t recovered = 0; // what a reopen finds the printer had after all
+    std::uint64_t recovered = 0;    // what a reopen finds the printer had after all
+    bool marks_connections = false; // a reopen puts '|' on the paper, where the new connection starts
     int reopens = 0;
     int settles = 0;
     // A send waits (reads the stall bound, as a write that would block) and notes its deadline.
@@ -77,6 +78,7 @@ public:
     bool reopen(Deadline /*deadline*/) override {
         if (!wire_.reopen_works) return false;
         ++wire_.reopens;
+        if (wire_.marks_connections) wire_.paper += '|';
         wire_.lost = false;
         wire_.unconfirmed.clear();
         wire_.confirmed = 0;
@@ -162,9 +164,11 @@ TEST_F(PrinterChannelRules, LineTakenInPartIsCompletedOnceOrLeftUncounted) {
     }
 }
 
-// A connection that the printer closed refuses the next line; the line after that connects
-// again and first sends, in order and once, what the old connection never acknowledged.
+// A connection that was lost refuses the next line; the line after that connects again and
+// first sends, in order and once, what the old connection never acknowledged, from the
+// start of its line: the printer had only half of B, and gets B whole on the new connection.
 TEST_F(PrinterChannelRules, BytesNeverAcknowledgedGoOutFirstOnTheNextConnection) {
+    wire_.marks_connections = true;
     for (char mark : std::string("ABC")) EXPECT_TRUE(feed(mark));
     wire_.acknowledge(4); // "A\r\nB": the rest of B and all of C are lost with the connection
     wire_.lost = true;
@@ -174,7 +178,7 @@ TEST_F(PrinterChannelRules, BytesNeverAcknowledgedGoOutFirstOnTheNextConnection)
     EXPECT_EQ(wire_.reopens, 1);
     EXPECT_TRUE(feed('E'));
     EXPECT_EQ(printer_channel_close(), 0);
-    EXPECT_EQ(wire_.paper, lines("ABCDE"));
+    EXPECT_EQ(wire_.paper, "A\r\nB|" + lines("BCDE"));
 }
 
 // Connected again, the printer turns out to have part of what it had not confirmed (a
@@ -190,8 +194,10 @@ TEST_F(PrinterChannelRules, WhatThePrinterTurnsOutToHaveIsNotSentAgain) {
     EXPECT_EQ(wire_.paper, lines("ABCD"));
 }
 
-// The connection is lost in the middle of a line and of the bytes being sent again.
+// The connection is lost in the middle of a line and of the bytes being sent again: each
+// new connection starts on a line boundary, and B, fed until it is whole, is printed once.
 TEST_F(PrinterChannelRules, LossDuringAPartLineAndDuringTheResend) {
+    wire_.marks_connections = true;
     EXPECT_TRUE(feed('A'));
     wire_.room = 1;
     EXPECT_FALSE(feed('B')); // "B" taken, "\r\n" waits
@@ -204,10 +210,10 @@ TEST_F(PrinterChannelRules, LossDuringAPartLineAndDuringTheResend) {
     wire_.lost = true;
     wire_.room = std::numeric_limits<std::size_t>::max();
     EXPECT_FALSE(feed('B'));
-    EXPECT_TRUE(feed('B')); // "\r\nB" again, then the rest of B, which completes it
+    EXPECT_TRUE(feed('B')); // "A\r\nB" again, then the rest of B, which completes it
     EXPECT_TRUE(feed('C'));
     EXPECT_EQ(printer_channel_close(), 0);
-    EXPECT_EQ(wire_.paper, lines("ABC"));
+    EXPECT_EQ(wire_.paper, "|A|" + lines("ABC"));
     EXPECT_EQ(wire_.reopens, 2);
 }
 

@@ -175,27 +175,43 @@ TEST(Win32PrinterKinds, ANetworkPrinterGetsTheBytesAndTheEndWaitsForItsClose) {
     }
 }
 
-TEST(Win32PrinterKinds, ANetworkPrinterThatClosesIsLostAndReopenConnectsAgain) {
+// A printer that only ends its stream (shuts its sending side) still reads: the connection
+// is not lost and takes the line. Where the system cannot tell what was acknowledged (Wine),
+// nothing can confirm that such a printer read everything: the end says so.
+TEST(Win32PrinterKinds, ANetworkPrinterThatEndsItsStreamStillTakesLines) {
     Listener printer(false);
-    std::future<SOCKET> first = std::async(std::launch::async, [&printer] { return printer.accept_one(); });
+    std::future<std::string> received = std::async(std::launch::async, [&printer] {
+        const SOCKET connection = printer.accept_one();
+        shutdown(connection, SD_SEND);
+        return read_until_end(connection);
+    });
     PrinterOpening opening = open_socket_printer(printer.address(), in_ms(kPatience));
     ASSERT_NE(opening.kind, nullptr) << opening.reason;
-    closesocket(first.get());
-    const Deadline give_up = in_ms(kPatience);
-    while (!opening.kind->lost() && printer_now_ms() < give_up) Sleep(10);
-    EXPECT_TRUE(opening.kind->lost());
     EXPECT_EQ(opening.kind->confirmed(), std::nullopt); // Wine cannot tell what was acknowledged
-    std::future<std::string> second =
-        std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
-    ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
+    Sleep(100);                                         // the end of the printer's stream arrives
+    EXPECT_FALSE(opening.kind->lost());
     EXPECT_EQ(send_within(*opening.kind, "A\r\n", 3, kPatience), 3U);
-    EXPECT_TRUE(finish_within(*opening.kind, kPatience));
-    EXPECT_EQ(second.get(), "A\r\n");
+    EXPECT_FALSE(opening.kind->lost());
+    EXPECT_FALSE(finish_within(*opening.kind, kPatience));
+    EXPECT_NE(opening.kind->reason().find("cannot be told"), std::string::npos) << opening.kind->reason();
+    EXPECT_EQ(received.get(), "A\r\n");
+}
+
+// Sends lines until the kind finds the connection lost (a printer that closed answers the
+// first bytes after its close with a reset, which the next send or look meets).
+bool lost_after_sending(PrinterKind& kind) {
+    const Deadline give_up = in_ms(kPatience);
+    while (!kind.lost() && printer_now_ms() < give_up) {
+        send_within(kind, "-\r\n", 3, 100);
+        Sleep(10);
+    }
+    return kind.lost();
 }
 
 // Without acknowledgements from the system (Wine has none), bytes sent on a connection that
 // was then lost may be lost with it: the run cannot be confirmed, even after Retry
-// connected again and the printer took the rest.
+// connected again and the printer took the rest. A printer that closed is found lost at
+// the sends after its close.
 TEST(Win32PrinterKinds, AConnectionLostAfterBytesLeavesTheRunUnconfirmed) {
     Listener printer(false);
     std::future<std::string> first = std::async(std::launch::async, [&printer] {
@@ -210,9 +226,7 @@ TEST(Win32PrinterKinds, AConnectionLostAfterBytesLeavesTheRunUnconfirmed) {
     ASSERT_EQ(opening.kind->confirmed(), std::nullopt);
     EXPECT_EQ(send_within(*opening.kind, "A\r\n", 3, kPatience), 3U);
     EXPECT_EQ(first.get(), "A\r\n");
-    const Deadline give_up = in_ms(kPatience);
-    while (!opening.kind->lost() && printer_now_ms() < give_up) Sleep(10);
-    ASSERT_TRUE(opening.kind->lost());
+    ASSERT_TRUE(lost_after_sending(*opening.kind));
     std::future<std::string> second =
         std::async(std::launch::async, [&printer] { return read_until_end(printer.accept_one()); });
     ASSERT_TRUE(opening.kind->reopen(in_ms(kPatience))) << opening.kind->reason();
