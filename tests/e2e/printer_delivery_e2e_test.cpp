@@ -296,19 +296,22 @@ protected:
 struct InteractiveCase {
     const char* what;
     std::vector<Behaviour> plan;
-    bool refuses_second_line; // the second line finds the connection lost: the prompt, then R
+    int refused_line; // the line that finds the connection lost (the prompt, then R); 0: none
 };
 
-// Interactive runs against printers that close at once. One that only shuts its sending side
-// (as print servers do once they have sent their status) still reads: every line goes to it,
-// with no prompt. One that closes the connection takes the first line into a connection that
-// answers with a reset; the second line finds the connection lost and is refused (the
-// prompt); after Retry the line fed again connects again and sends the first line once
-// more, as it was never acknowledged, and the counter equals the lines printed.
+// Interactive runs against printers that close. One that only shuts its sending side (as
+// print servers do once they have sent their status) still reads: every line goes to it,
+// with no prompt. One that closes the connection (at once, or after a line, as a printer
+// closes an idle connection) takes the next line into a connection that answers with a
+// reset; the line after that finds the connection lost and is refused (the prompt); after
+// Retry the line fed again connects again and sends the unacknowledged line once more. The
+// reset answered bytes sent after the printer's close, so nothing it acknowledged was lost:
+// the run succeeds, and the counter equals the lines printed.
 TEST_F(PrinterDelivery, InteractiveLinesToAPrinterThatClosesAtOnce) {
     const InteractiveCase cases[] = {
-        {"shuts its sending side at accept and reads on", {half_closes_then_reads(0)}, false},
-        {"closes the connection at accept", {closes_at_once(), reads_all()}, true},
+        {"shuts its sending side at accept and reads on", {half_closes_then_reads(0)}, 0},
+        {"closes the connection at accept", {closes_at_once(), reads_all()}, 2},
+        {"closes the connection after a line", {reads_then(Behaviour::read_then_close, 3), reads_all()}, 3},
     };
     for (const InteractiveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,7 +328,7 @@ TEST_F(PrinterDelivery, InteractiveLinesToAPrinterThatClosesAtOnce) {
         std::this_thread::sleep_for(100ms); // the printer's close reaches the command
         for (int line = 1; line <= 3; ++line) {
             term.send("\r");
-            if (line == 2 && c.refuses_second_line) {
+            if (line == c.refused_line) {
                 ASSERT_TRUE(term.wait_for_text(kPrompt)) << term.screen_text();
                 const std::size_t shown = count_of(term.output(), kCounter);
                 term.send("r"); // the screen again, and the line is fed anew
@@ -334,16 +337,16 @@ TEST_F(PrinterDelivery, InteractiveLinesToAPrinterThatClosesAtOnce) {
                 term.send("\r");
             }
             ASSERT_TRUE(term.wait_for_text(kCounter + std::to_string(line))) << term.screen_text();
-            std::this_thread::sleep_for(50ms); // the printer's answer to the line reaches the command
+            std::this_thread::sleep_for(100ms); // the printer's answer to the line reaches the command
         }
         term.send("\x1b");
         ASSERT_TRUE(term.wait_for_exit()) << term.screen_text();
         const std::vector<Seen> seen = printer.stop();
         record(c.what, 3, seen, term.exit_code());
         EXPECT_EQ(term.exit_code(), 0) << term.screen_text();
-        EXPECT_EQ(count_of(term.output(), kPrompt), c.refuses_second_line ? 1U : 0U);
-        ASSERT_EQ(seen.size(), c.refuses_second_line ? 2U : 1U);
-        EXPECT_EQ(seen.back().received, repeat("A\r\n", 3));
+        EXPECT_EQ(count_of(term.output(), kPrompt), c.refused_line != 0 ? 1U : 0U);
+        ASSERT_EQ(seen.size(), c.refused_line != 0 ? 2U : 1U);
+        EXPECT_EQ(seen.front().received + (seen.size() > 1 ? seen.back().received : ""), repeat("A\r\n", 3));
     }
 }
 

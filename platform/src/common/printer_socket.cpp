@@ -43,6 +43,7 @@ constexpr Deadline kPrinterCloseWaitMs = 2000;
 // printer that talks without end cannot hold a line.
 constexpr int kMostReadsPerLook = 64;
 constexpr std::size_t kReadChunk = 4096;
+constexpr std::uint64_t kNoMark = ~std::uint64_t{0};
 
 // The status of a connection that could not be made.
 std::uint16_t status_of_connect_error(int error) {
@@ -268,6 +269,7 @@ private:
         confirmed_ = 0;
         reset_ = false;
         peer_ended_ = false;
+        sent_at_end_ = kNoMark;
         pushing_ = false;
         const std::optional<std::uint64_t> acked = socket_acknowledged(socket_);
         counts_ = acked.has_value();
@@ -306,11 +308,28 @@ private:
     // whether or not it had ended its stream first, or it was switched off), and no sender
     // can tell which. Where the system cannot tell what was acknowledged, nothing is kept to
     // send again, so any loss after bytes were sent may have lost lines. Such a run can no
-    // longer be confirmed.
+    // longer be confirmed. One reset is known to be harmless: a printer that had
+    // acknowledged everything when its stream ended and acknowledged nothing after, while
+    // bytes went out, answered those bytes with it (it had closed the connection, as one
+    // that closes an idle connection does): what it acknowledged it had read.
     void note_loss(int error) {
         reset_ = true;
         reason_ = socket_error_text(error);
-        if (counts_ ? confirmed().value_or(0) > 0 : sent_ > 0) doubtful_ = true;
+        if (!counts_) {
+            doubtful_ = doubtful_ || sent_ > 0;
+            return;
+        }
+        const std::uint64_t acknowledged = confirmed().value_or(0);
+        const bool answer_to_bytes_after_close = peer_ended_ && acknowledged == sent_at_end_ && sent_ > sent_at_end_;
+        if (acknowledged > 0 && !answer_to_bytes_after_close) doubtful_ = true;
+    }
+
+    // The printer ended its stream: what it had acknowledged by then, when that was
+    // everything sent, marks the bytes after it.
+    void note_end() {
+        peer_ended_ = true;
+        const std::uint64_t acknowledged = counts_ ? confirmed().value_or(0) : 0;
+        sent_at_end_ = counts_ && acknowledged >= sent_ ? sent_ : kNoMark;
     }
 
     void read_what_arrived() {
@@ -320,7 +339,7 @@ private:
             const long n = socket_receive(socket_, chunk, sizeof chunk, error);
             if (n > 0) continue;
             if (n == 0) { // the printer ended its stream: it sends nothing more, but may read on
-                peer_ended_ = true;
+                note_end();
                 break;
             }
             const SocketFault fault = socket_fault(error);
@@ -332,7 +351,10 @@ private:
 
     PrinterAddress address_;
     SocketId socket_ = kNoSocket;
-    std::uint64_t sent_ = 0;     // bytes the system took on this connection
+    std::uint64_t sent_ = 0; // bytes the system took on this connection
+    // The bytes sent when the printer ended its stream having acknowledged all of them;
+    // kNoMark otherwise.
+    std::uint64_t sent_at_end_ = kNoMark;
     std::uint64_t baseline_ = 0; // the acknowledgement count when the connection was made
     mutable std::uint64_t confirmed_ = 0;
     bool counts_ = false;       // the system tells what the printer acknowledged
