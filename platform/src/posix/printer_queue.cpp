@@ -24,6 +24,7 @@
 #include "common/printer_address.h"
 #include "common/printer_kind.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -399,13 +400,14 @@ private:
 
     // Looks at the job under way, on a connection of its own, at most every kLookAtJobMs:
     // true when the scheduler has canceled or aborted it meanwhile, so that no more of its
-    // lines can print. No answer within the deadline says nothing.
+    // lines can print. A look waits kLookAtJobMs at most, within the deadline: no answer
+    // says nothing, and a scheduler that is not answering holds the lines up no longer.
     bool job_dropped(Deadline deadline) {
         const Deadline now = printer_now_ms();
         if (now < next_look_) return false;
         next_look_ = now + kLookAtJobMs;
-        deadline_ = deadline;
-        if (watch_ == nullptr) watch_ = new_connection(deadline);
+        deadline_ = (std::min)(deadline, now + kLookAtJobMs);
+        if (watch_ == nullptr) watch_ = new_connection(deadline_);
         if (watch_ == nullptr) return false;
         const JobState state = job_state(watch_, job_);
         if (!state.answered) drop_watch(); // an answer may still be on its way
@@ -493,6 +495,7 @@ private:
             hint_ = refusal(ipp).hint;
             return refusal(ipp).status;
         }
+        next_look_ = printer_now_ms() + kLookAtJobMs; // a job just made needs no look
         if (start_document() != cups::kHttpContinue) {
             const int ipp = lib_.cupsLastError();
             reason_ = lib_.cupsLastErrorString();
