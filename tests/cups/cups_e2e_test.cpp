@@ -244,21 +244,6 @@ public:
         listen();
     }
 
-private:
-    void listen() {
-        ::unlink(path_.c_str());
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = unix_address(path_);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0) {
-            ::close(listener_);
-            listener_ = -1;
-            return;
-        }
-        thread_ = std::thread([this] { run(); });
-    }
-
-public:
     ~SchedulerCut() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -272,6 +257,20 @@ public:
     bool cut() const { return cut_; }
 
 private:
+    // Listens on the path and starts passing connections on.
+    void listen() {
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = unix_address(path_);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            ::close(listener_);
+            listener_ = -1;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+
     static sockaddr_un unix_address(const std::string& path) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

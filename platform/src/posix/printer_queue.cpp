@@ -496,7 +496,8 @@ private:
             return refusal(ipp).status;
         }
         next_look_ = printer_now_ms() + kLookAtJobMs; // a job just made needs no look
-        if (start_document() != cups::kHttpContinue) {
+        // The request's own part goes out before the lines, which are written past libcups.
+        if (start_document() != cups::kHttpContinue || lib_.httpFlushWrite(http_) < 0) {
             const int ipp = lib_.cupsLastError();
             reason_ = lib_.cupsLastErrorString();
             cancel_job(job_);
