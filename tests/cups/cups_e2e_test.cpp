@@ -555,6 +555,33 @@ TEST_F(CupsE2E, AnAdministratorsCancelIsARefusedLine) {
     expect_the_count_or_no_success(term, queue.printer, count, prompts);
 }
 
+// In interactive use on a queue that holds its jobs, an administrator cancels the job of a
+// line whose end the scheduler had already confirmed: that line will not print, and the
+// command has let it go, so the next line ends the run with the report and 217 instead of
+// going on as though the counter were right.
+TEST_F(CupsE2E, AnAdministratorsCancelOfAConfirmedJobEndsTheRun) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    support::Terminal term(25, 80);
+    start_test_build(term, {"/I"}, {queue.address()}, 1000);
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    ASSERT_EQ(std::system(("cancel -a " + queue.name).c_str()), 0);
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(20000))) << term.screen_text();
+    ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
+    const std::string received = jobs_received(queue.printer, std::chrono::milliseconds(1500));
+    RecordProperty("lines_counted", 1);
+    RecordProperty("lines_received", static_cast<int>(received.size() / kLine.size()));
+    std::printf("lines counted 1, received %zu, exit code %d\n", received.size() / kLine.size(), term.exit_code());
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(standard_output(), report("Disk Full"));
+    EXPECT_NE(standard_error().find("whose lines it had confirmed"), std::string::npos) << standard_error();
+}
+
 // The scheduler stopped while the line of an interactive run waits for its job's end: the
 // run does not claim success. (The whole document had reached the scheduler, so the line
 // may still print once it goes on: never more than the line counted.)

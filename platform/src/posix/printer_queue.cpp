@@ -30,6 +30,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -323,6 +324,9 @@ public:
         if (!lost_ && job_ != 0 && job_bytes_ > 0) {
             confirmed = end_job(deadline) || lost_job_kept(deadline);
         }
+        if (confirmed && !waiting_.empty() && connect(deadline) == 0) {
+            confirmed = confirmed_jobs_kept();
+        }
         if (job_ != 0) {
             cancel_job(job_); // nothing was fed into it: no empty job is left behind
         }
@@ -486,6 +490,9 @@ private:
         if (const std::uint16_t status = connect(deadline); status != 0) {
             return status;
         }
+        if (!confirmed_jobs_kept()) {
+            return kGeneralFailure;
+        }
         job_ = create_job();
         if (job_ == 0) {
             const int ipp = lib_.cupsLastError();
@@ -617,7 +624,9 @@ private:
             return false;
         }
         const bool accepted = finish_document() <= cups::kLastSuccessStatus;
-        if (accepted && keeps_accepted(job_state(http_, job_))) {
+        const JobState state = job_state(http_, job_);
+        if (accepted && keeps_accepted(state)) {
+            if (state.found && !state.processed) waiting_.push_back(job_);
             job_ = 0;
             job_bytes_ = 0;
             confirmed_ = taken_;
@@ -627,6 +636,26 @@ private:
         // Even without an answer the document may have arrived whole.
         job_lost(accepted ? Document::accepted : Document::sent);
         return false;
+    }
+
+    // Looks at the jobs of this run whose end the scheduler confirmed before they began
+    // printing: false when one of them has been canceled or aborted since, before it printed
+    // (an administrator's cancel), so that lines counted as fed will never print. They
+    // cannot be sent again (the channel has let them go): the run cannot go on. Jobs that
+    // began printing are no longer looked at; no answer says nothing.
+    bool confirmed_jobs_kept() {
+        for (auto job = waiting_.begin(); job != waiting_.end();) {
+            const JobState state = job_state(http_, *job);
+            if (!state.answered) return true;
+            if (state.found && state.printed_nothing()) {
+                in_part_ = true;
+                reason_ = target_.who + " canceled job " + std::to_string(*job) +
+                          ", whose lines it had confirmed: they will not print";
+                return false;
+            }
+            job = state.found && !state.processed ? job + 1 : waiting_.erase(job);
+        }
+        return true;
     }
 
     // True when the scheduler prints every line of a job whose document it accepted. A job it
@@ -728,6 +757,7 @@ private:
     cups::Http* http_ = nullptr;
     cups::Http* watch_ = nullptr; // where the job under way is looked at
     Deadline next_look_ = 0;
+    std::vector<int> waiting_; // jobs confirmed before they began printing
     int job_ = 0;
     int never_cancel_ = 0;                            // libcups may look at it while the connection lives
     int abandoned_job_ = 0;                           // the job lost last, 0 when none
