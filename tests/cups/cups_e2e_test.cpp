@@ -71,6 +71,10 @@ protected:
     void expect_one_job_per_counted_run(const std::string& setting, support::LoopbackListener& printer);
     // After a lost job of a counted run of `count` lines on the disabled queue.
     void expect_every_line_once_after_retries(support::Terminal& term, struct TestQueue& queue, int count);
+    // The end of a counted run of `count` lines after `prompts` prompts: the printer has every
+    // line once and the run said "fatto.", or the run ended with the report and 217.
+    void expect_the_count_or_no_success(support::Terminal& term, support::LoopbackListener& printer, int count,
+                                        std::size_t prompts);
 
     support::TempDir dir_{"cups_e2e"};
 };
@@ -223,23 +227,23 @@ TEST_F(CupsE2E, InteractiveLinesPrintAtEachEnter) {
 
 // Stands between zeltro and the scheduler on a socket of its own and, once a given number of
 // bytes has passed towards the scheduler, kills it and closes the connections as its death
-// does (or only calls `at_cut`): so the cut comes in the middle of the job's document, at the
-// same place in every run. Later connections reach the relaunched scheduler.
+// does (or only closes them, the scheduler left running; or ends the document there, at a
+// line's boundary, as though zeltro had, before it closes them; or only calls `at_cut`): so
+// the cut comes in the middle of the job's document, at the same place in every run. Later
+// connections reach the relaunched scheduler.
 class SchedulerCut {
 public:
+    enum class Cut { kill, close_only, end_document };
+
     SchedulerCut(std::string path, std::size_t cut_after, std::function<void()> at_cut = {})
         : path_(std::move(path)), cut_after_(cut_after), at_cut_(std::move(at_cut)) {
-        ::unlink(path_.c_str());
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = unix_address(path_);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0) {
-            ::close(listener_);
-            listener_ = -1;
-            return;
-        }
-        thread_ = std::thread([this] { run(); });
+        listen();
     }
+    SchedulerCut(std::string path, std::size_t cut_after, Cut how)
+        : path_(std::move(path)), cut_after_(cut_after), how_(how) {
+        listen();
+    }
+
     ~SchedulerCut() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -253,6 +257,20 @@ public:
     bool cut() const { return cut_; }
 
 private:
+    // Listens on the path and starts passing connections on.
+    void listen() {
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = unix_address(path_);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            ::close(listener_);
+            listener_ = -1;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+
     static sockaddr_un unix_address(const std::string& path) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -324,9 +342,20 @@ private:
                 cut_ = true;
                 if (at_cut_) {
                     at_cut_();
+                } else if (how_ == Cut::end_document) {
+                    // The bytes up to the start of a line's chunk, then the last chunk.
+                    const std::string_view passed(buffer, static_cast<std::size_t>(n));
+                    const std::size_t next_line = passed.find("\r\n3\r\n");
+                    if (next_line == std::string_view::npos) {
+                        cut_ = false;
+                    } else {
+                        const std::string ended = std::string(passed.substr(0, next_line + 2)) + "0\r\n\r\n";
+                        ::send(to, ended.data(), ended.size(), MSG_NOSIGNAL);
+                        return true;
+                    }
                 } else {
-                    ::kill(scheduler_pid(), SIGKILL);
-                    return true; // these bytes die with the scheduler
+                    if (how_ == Cut::kill) ::kill(scheduler_pid(), SIGKILL);
+                    return true; // these bytes die with the connection
                 }
             }
         }
@@ -336,6 +365,7 @@ private:
     std::string path_;
     std::size_t cut_after_;
     std::function<void()> at_cut_;
+    Cut how_ = Cut::kill;
     std::size_t passed_ = 0;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
@@ -343,6 +373,21 @@ private:
     bool closed_all_ = false;
     std::thread thread_;
 };
+
+// Answers each prompt with Retry until the run ends; `prompts` counts the prompts answered
+// before (the caller may have answered some already). False when the run did not end.
+bool retry_until_exit(support::Terminal& term, std::size_t& prompts) {
+    return wait_for(
+        [&] {
+            term.pump(std::chrono::milliseconds(50));
+            if (count_of(term.output(), expected::kPrompt) > prompts) {
+                prompts += 1;
+                term.send("R");
+            }
+            return term.exited();
+        },
+        std::chrono::milliseconds(60000));
+}
 
 // The scheduler killed in the middle of a counted run's job, then relaunched: the run ends
 // with every line on paper exactly once, or it does not claim success. The queue prints
@@ -353,17 +398,7 @@ private:
 void CupsE2E::expect_every_line_once_after_retries(support::Terminal& term, TestQueue& queue, int count) {
     support::LoopbackListener& printer = queue.printer;
     std::size_t prompts = 0;
-    ASSERT_TRUE(wait_for(
-        [&] {
-            term.pump(std::chrono::milliseconds(50));
-            if (count_of(term.output(), expected::kPrompt) > prompts) {
-                prompts += 1;
-                term.send("R");
-            }
-            return term.exited();
-        },
-        std::chrono::milliseconds(60000)))
-        << term.screen_text();
+    ASSERT_TRUE(retry_until_exit(term, prompts)) << term.screen_text();
     ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
     const std::string received =
         jobs_received(printer, std::chrono::milliseconds(3000), std::chrono::milliseconds(20000));
@@ -392,6 +427,159 @@ TEST_F(CupsE2E, SchedulerKilledAndRelaunchedMidJob) {
     ASSERT_TRUE(wait_for([&] { return cut.cut(); }, std::chrono::milliseconds(20000))) << "the job never got so far";
     ASSERT_TRUE(relaunch_scheduler());
     expect_every_line_once_after_retries(term, queue, count);
+}
+
+// A counted run that ends with "fatto." and exit code 0 printed every line once; one that
+// cannot tell ends with the report and 217. Either way the lines counted and received are
+// recorded.
+void CupsE2E::expect_the_count_or_no_success(support::Terminal& term, support::LoopbackListener& printer, int count,
+                                             std::size_t prompts) {
+    const std::string received =
+        jobs_received(printer, std::chrono::milliseconds(3000), std::chrono::milliseconds(20000));
+    const std::size_t lines = received.size() / kLine.size();
+    const bool success = term.exit_code() == 0 && term.output().find("fatto.") != std::string::npos;
+    RecordProperty("lines_counted", count);
+    RecordProperty("lines_received", static_cast<int>(lines));
+    RecordProperty("prompts", static_cast<int>(prompts));
+    RecordProperty("exit_code", term.exit_code());
+    std::printf("lines counted %d, received %zu, prompts %zu, exit code %d\n", count, lines, prompts, term.exit_code());
+    if (success) {
+        EXPECT_EQ(lines, static_cast<std::size_t>(count)) << "\"fatto.\" with lines printed twice or missing";
+        EXPECT_TRUE(received == repeat(kLine, lines)) << "not whole lines";
+    } else {
+        EXPECT_EQ(term.exit_code(), 217) << standard_error();
+        EXPECT_EQ(standard_output(), report("Disk Full"));
+    }
+}
+
+// The scheduler stopped for longer than the stall bound in the middle of a counted run's job:
+// the line is refused, and once the scheduler goes on again, Retry (at once, or a while
+// after, when the scheduler has had time to act on what it holds) ends with every line
+// printed once, or without claiming success. Never "fatto." with lines twice.
+TEST_F(CupsE2E, SchedulerStoppedPastTheBoundMidJob) {
+    SchedulerBack back;
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds retry_after;
+    };
+    const Case cases[] = {
+        {"Retry as the scheduler goes on", std::chrono::milliseconds(0)},
+        {"Retry 3 s after the scheduler goes on", std::chrono::milliseconds(3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestQueue queue;
+        ASSERT_TRUE(queue.ok());
+        const int count = 32767;
+        SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", 50000, [] { ::kill(scheduler_pid(), SIGSTOP); });
+        ASSERT_TRUE(cut.ok());
+        support::Terminal term(25, 80);
+        start_test_build(term, {std::to_string(count)},
+                         {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 1000);
+        ASSERT_TRUE(term.wait_for_text("Annulla, Riprova  [A,R]", std::chrono::milliseconds(20000)))
+            << term.screen_text();
+        ASSERT_EQ(::kill(scheduler_pid(), SIGCONT), 0);
+        term.pump(c.retry_after);
+        term.send("R");
+        std::size_t prompts = 1;
+        ASSERT_TRUE(retry_until_exit(term, prompts)) << term.screen_text();
+        expect_the_count_or_no_success(term, queue.printer, count, prompts);
+    }
+}
+
+// The connection to a scheduler that goes on cut in the middle of a counted run's document:
+// the scheduler keeps the job waiting for the rest, or takes the cut document for the whole
+// and prints it (as it may when it reads the end of the connection where a line would
+// start). Retry asks what became of the job: one that prints nothing is canceled and its
+// lines go into the new job, which prints the count; one that printed a part ends the run
+// with the report and 217, as no count of its lines can be had.
+TEST_F(CupsE2E, ConnectionToTheSchedulerCutMidJob) {
+    struct Case {
+        const char* what;
+        SchedulerCut::Cut how;
+        bool printed_in_part;
+    };
+    const Case cases[] = {
+        {"the job waits for the rest", SchedulerCut::Cut::close_only, false},
+        {"the cut document prints", SchedulerCut::Cut::end_document, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestQueue queue;
+        ASSERT_TRUE(queue.ok());
+        const int count = 32767;
+        SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", 50000, c.how);
+        ASSERT_TRUE(cut.ok());
+        support::Terminal term(25, 80);
+        start_test_build(term, {std::to_string(count)},
+                         {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 1000);
+        std::size_t prompts = 0;
+        ASSERT_TRUE(retry_until_exit(term, prompts)) << term.screen_text();
+        EXPECT_TRUE(cut.cut());
+        EXPECT_EQ(prompts, 1U);
+        expect_the_count_or_no_success(term, queue.printer, count, prompts);
+        EXPECT_EQ(term.exit_code(), c.printed_in_part ? 217 : 0);
+        if (c.printed_in_part) {
+            EXPECT_NE(standard_error().find("may have printed a part of the lost job"), std::string::npos)
+                << standard_error();
+        }
+    }
+}
+
+// An administrator cancels the job of a counted run in the middle of its document: the next
+// line is refused (the prompt), and Retry starts a new job with every line the canceled one
+// held, which printed nothing. The printer gets the count once, or the run does not claim
+// success.
+TEST_F(CupsE2E, AnAdministratorsCancelIsARefusedLine) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    const int count = 32767;
+    support::Terminal term(25, 80);
+    const std::string cancel = "cancel -a " + queue.name;
+    std::atomic<bool> canceled{false};
+    // zeltro is held while the job is canceled and a little after, so that it notices before
+    // its document ends.
+    SchedulerCut cut(std::string(CUPS_TEST_SOCKET) + ".cut", 50000, [&] {
+        ::kill(term.pid(), SIGSTOP);
+        canceled = std::system(cancel.c_str()) == 0;
+        ::usleep(300000);
+        ::kill(term.pid(), SIGCONT);
+    });
+    ASSERT_TRUE(cut.ok());
+    start_test_build(term, {std::to_string(count)},
+                     {queue.address(), "CUPS_SERVER=" + std::string(CUPS_TEST_SOCKET) + ".cut"}, 1000);
+    std::size_t prompts = 0;
+    ASSERT_TRUE(retry_until_exit(term, prompts)) << term.screen_text();
+    EXPECT_TRUE(canceled) << "the job was not canceled";
+    EXPECT_GE(prompts, 1U) << "the cancel went unnoticed";
+    expect_the_count_or_no_success(term, queue.printer, count, prompts);
+}
+
+// In interactive use on a queue that holds its jobs, an administrator cancels the job of a
+// line whose end the scheduler had already confirmed: that line will not print, and the
+// command has let it go, so the next line ends the run with the report and 217 instead of
+// going on as though the counter were right.
+TEST_F(CupsE2E, AnAdministratorsCancelOfAConfirmedJobEndsTheRun) {
+    TestQueue queue;
+    ASSERT_TRUE(queue.ok());
+    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+    support::Terminal term(25, 80);
+    start_test_build(term, {"/I"}, {queue.address()}, 1000);
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+    ASSERT_EQ(std::system(("cancel -a " + queue.name).c_str()), 0);
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(20000))) << term.screen_text();
+    ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
+    const std::string received = jobs_received(queue.printer, std::chrono::milliseconds(1500));
+    RecordProperty("lines_counted", 1);
+    RecordProperty("lines_received", static_cast<int>(received.size() / kLine.size()));
+    std::printf("lines counted 1, received %zu, exit code %d\n", received.size() / kLine.size(), term.exit_code());
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(term.exit_code(), 217);
+    EXPECT_EQ(standard_output(), report("Disk Full"));
+    EXPECT_NE(standard_error().find("whose lines it had confirmed"), std::string::npos) << standard_error();
 }
 
 // The scheduler stopped while the line of an interactive run waits for its job's end: the

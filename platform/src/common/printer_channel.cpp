@@ -102,6 +102,8 @@ struct Channel {
 
 Channel g_channel;
 std::string g_close_reason;
+// Ends the run when the printer says it cannot go on (printer_channel_set_run_end).
+void (*g_end_run)() = nullptr;
 // The file's buffer and the kind as a signal handler sees them.
 PrinterBuffer g_buffer;
 PrinterKind* volatile g_signal_kind = nullptr;
@@ -304,7 +306,9 @@ ZELTRO_NOINLINE void other_line(char mark) {
     }
     const char line[kLineSize] = {mark, kCarriageReturn, kLineFeed};
     const bool taken = c.buffered ? buffer_line(line, sizeof line) : deliver_line(line, sizeof line);
-    if (!taken) refused();
+    if (taken) return;
+    if (c.kind->run_cannot_go_on() && g_end_run != nullptr) g_end_run();
+    refused();
 }
 
 } // namespace
@@ -328,6 +332,8 @@ void printer_channel_start(std::unique_ptr<PrinterKind> kind, const PrinterLimit
     c.kind = std::move(kind);
     g_signal_kind = c.kind.get();
 }
+
+void printer_channel_set_run_end(void (*end)()) { g_end_run = end; }
 
 bool printer_channel_is_open() { return g_channel.kind != nullptr; }
 

@@ -39,6 +39,11 @@ bool printer_channel_is_device();
 // closed channel sets 103; nothing happens while the status is set.
 void printer_channel_line(char mark);
 
+// What ends the run when the kind says that it cannot go on (run_cannot_go_on()): called at
+// the refused line instead of asking the operator, it closes the channel, which then fails,
+// and ends the process with the failure report (the front sets PRINTER_FINISH).
+void printer_channel_set_run_end(void (*end)());
+
 // The operator is about to be asked for a key: the printer gets what the kind holds.
 void printer_settle();
 

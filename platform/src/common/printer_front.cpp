@@ -4,6 +4,8 @@
 
 #include "printer_address.h"
 
+#include <platform/printer.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -30,6 +32,7 @@ void close_at_exit() { printer_close(); }
 void start(const std::string& name, std::unique_ptr<PrinterKind> kind) {
     static bool exit_hook_installed = false;
     g_printer = name;
+    printer_channel_set_run_end(PRINTER_FINISH);
     printer_os_start(std::move(kind), printer_limits());
     if (!exit_hook_installed) {
         exit_hook_installed = true;

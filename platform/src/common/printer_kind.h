@@ -202,6 +202,12 @@ public:
     // own again after, with async-signal-safe calls only.
     virtual void stop_from_signal(bool /*stopped*/) {}
 
+    // True once the kind knows that the run cannot go on without risking lines printed twice
+    // or missing (a lost job that the scheduler may have printed in part, how much cannot be
+    // told): the channel then ends the run at the refused line as an unconfirmed end does,
+    // with the failure report, instead of asking the operator again. reason() says why.
+    virtual bool run_cannot_go_on() const { return false; }
+
     // The system's reason in words for the last failure.
     virtual std::string reason() const = 0;
 

@@ -54,7 +54,10 @@ inline constexpr int kNotAuthorized = 0x0403;
 inline constexpr int kNotFound = 0x0406;
 inline constexpr int kNotAcceptingJobs = 0x0506;
 inline constexpr int kJobPending = 3;
+inline constexpr int kJobProcessing = 5;
 inline constexpr int kJobStopped = 6;
+inline constexpr int kJobCanceled = 7;
+inline constexpr int kJobAborted = 8;
 inline constexpr int kJobCompleted = 9;
 // HTTP 100 Continue: a document may be sent.
 inline constexpr int kHttpContinue = 100;
@@ -74,6 +77,7 @@ struct Library {
     void (*httpSetTimeout)(Http* http, double timeout, TimeoutCallback callback, void* data);
     int (*httpFlushWrite)(Http* http);
     int (*httpGetFd)(Http* http);
+    int (*httpIsEncrypted)(Http* http);
     Ipp* (*ippNewRequest)(int operation);
     IppAttribute* (*ippAddString)(Ipp* ipp, int group, int value_tag, const char* name, const char* language,
                                   const char* value);

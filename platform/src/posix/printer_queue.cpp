@@ -2,23 +2,35 @@
 // and IPP printers (ipp://, ipps://) the same way: the printer is asked at start-up which
 // document formats it takes, and its jobs go out as a queue's do, in the format chosen.
 //
-// The lines go out as a raw job. libcups holds written bytes in a buffer of its own, so each
-// line is pushed to the scheduler at once and the connection looked at, which makes a dead
-// scheduler refuse the very line it missed. The kind confirms the lines of a job once the
-// scheduler has confirmed the job's end; the channel keeps the others, and after a lost job
-// sends them again into the new one, so nothing is printed twice and nothing is missing (a
-// lost job that the scheduler kept after all is told to the channel, which then sends its
-// lines no more). settle() ends the job before the operator is asked for a key, so that
-// each line of interactive use prints at once; the next line starts a new job.
+// The lines go out as a raw job. Each line is pushed to the scheduler at once, as a chunk of
+// the job's document written in one call, and the connection looked at, which makes a dead
+// scheduler refuse the very line it missed. A chunk goes out whole or not at all (what a TCP
+// connection took in part is finished first next time): a scheduler that stops reading
+// (stopped, or too busy) refuses the line with nothing of it sent, and the job goes on where
+// it was after Retry. The job under way is looked at on a second connection a few times a
+// second, so that a job canceled on the scheduler (by an administrator) refuses the next
+// line. The kind confirms the lines of a job once the scheduler has confirmed the job's end;
+// the channel keeps the others, and after a lost job sends them again into the new one, so
+// nothing is printed twice and nothing is missing. What became of a lost job is asked, never
+// assumed: one the scheduler keeps whole is told to the channel, which then sends its lines
+// no more; one that will print nothing (canceled before it printed, or canceled now, the
+// answer checked) has its lines sent again; one that may have printed a part of its lines
+// ends the run unconfirmed, as no count of them can be had. settle() ends the job before the
+// operator is asked for a key, so that each line of interactive use prints at once; the
+// next line starts a new job.
 #include "cups_library.h"
 #include "printer_settings.h"
 
 #include "common/printer_address.h"
 #include "common/printer_kind.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -42,12 +54,20 @@ constexpr const char* kLocalHost = "ipp://localhost";
 constexpr double kWaitStepSeconds = 0.1;
 // The reason the scheduler gives for a job whose document has not all arrived.
 constexpr std::string_view kIncomingReason = "job-incoming";
+// A chunk of a document in chunked encoding: its size in hexadecimal, a line end, the bytes
+// and a line end.
+constexpr int kHexBase = 16;
+constexpr std::size_t kChunkSizeDigits = 16;
+constexpr std::string_view kChunkLineEnd = "\r\n";
 // Between two tries to start a lost job again at the end.
 constexpr int kReopenPauseMs = 100;
 // What the scheduler may say while a document is on its way: that it wants the rest.
 constexpr std::string_view kInterimAnswer = "HTTP/1.1 100";
 // The queues named when the one asked for does not exist.
 constexpr std::size_t kQueuesListed = 5;
+// How often the job under way is looked at while its lines go out: a job canceled on the
+// scheduler refuses a line this long after the cancel at most.
+constexpr Deadline kLookAtJobMs = 250;
 
 // The scheduler's refusals of a job: the I/O status and the advice for each.
 struct IppStatusRow {
@@ -89,12 +109,13 @@ bool bind_all(void* so, cups::Library& lib) {
            bind(so, "cupsEncryption", lib.cupsEncryption) && bind(so, "cupsUser", lib.cupsUser) &&
            bind(so, "httpConnect2", lib.httpConnect2) && bind(so, "httpClose", lib.httpClose) &&
            bind(so, "httpSetTimeout", lib.httpSetTimeout) && bind(so, "httpFlushWrite", lib.httpFlushWrite) &&
-           bind(so, "httpGetFd", lib.httpGetFd) && bind(so, "ippNewRequest", lib.ippNewRequest) &&
-           bind(so, "ippAddString", lib.ippAddString) && bind(so, "ippAddInteger", lib.ippAddInteger) &&
-           bind(so, "ippFindAttribute", lib.ippFindAttribute) && bind(so, "ippGetInteger", lib.ippGetInteger) &&
-           bind(so, "ippGetCount", lib.ippGetCount) && bind(so, "ippGetString", lib.ippGetString) &&
-           bind(so, "ippDelete", lib.ippDelete) && bind(so, "cupsDoRequest", lib.cupsDoRequest) &&
-           bind(so, "cupsLastError", lib.cupsLastError) && bind(so, "cupsLastErrorString", lib.cupsLastErrorString) &&
+           bind(so, "httpGetFd", lib.httpGetFd) && bind(so, "httpIsEncrypted", lib.httpIsEncrypted) &&
+           bind(so, "ippNewRequest", lib.ippNewRequest) && bind(so, "ippAddString", lib.ippAddString) &&
+           bind(so, "ippAddInteger", lib.ippAddInteger) && bind(so, "ippFindAttribute", lib.ippFindAttribute) &&
+           bind(so, "ippGetInteger", lib.ippGetInteger) && bind(so, "ippGetCount", lib.ippGetCount) &&
+           bind(so, "ippGetString", lib.ippGetString) && bind(so, "ippDelete", lib.ippDelete) &&
+           bind(so, "cupsDoRequest", lib.cupsDoRequest) && bind(so, "cupsLastError", lib.cupsLastError) &&
+           bind(so, "cupsLastErrorString", lib.cupsLastErrorString) &&
            bind(so, "cupsStartDocument", lib.cupsStartDocument) &&
            bind(so, "cupsWriteRequestData", lib.cupsWriteRequestData) &&
            bind(so, "cupsFinishDocument", lib.cupsFinishDocument) && bind(so, "cupsGetDests2", lib.cupsGetDests2) &&
@@ -130,9 +151,38 @@ class QueuePrinter;
 // How far a job's document came: cut off, sent whole, or accepted by the scheduler.
 enum class Document { partial, sent, accepted };
 
-// What became of a job: the scheduler holds it to print or has printed it, dropped it, or
-// did not say.
-enum class JobFate { kept, gone, unknown };
+// What becomes of a job that gets no more of its document: the scheduler prints all its
+// lines (kept), none of them (gone), it did not answer (unknown), or it may print or have
+// printed a part of them, how many cannot be told (in_part).
+enum class JobFate { kept, gone, unknown, in_part };
+
+// Whether the connection can take a line now: it can, the scheduler is not reading, or the
+// connection is closed.
+enum class Room { some, none, closed };
+
+// A job as the scheduler describes it.
+struct JobState {
+    bool answered = false;     // the scheduler answered (the job known or not)
+    bool found = false;        // it knows the job
+    int state = 0;             // job-state
+    bool incoming = false;     // it still waits for the job's document
+    bool has_document = false; // it holds a document of the job
+    bool processed = false;    // it began printing the job at some time
+
+    bool ended() const { return state == cups::kJobCanceled || state == cups::kJobAborted; }
+
+    // Every line of the job prints or has printed: it holds the whole document (as the
+    // caller knows) and is waiting, printing or done.
+    bool prints_whole(bool document_whole) const {
+        const bool waiting_or_done =
+            (state >= cups::kJobPending && state <= cups::kJobStopped) || state == cups::kJobCompleted;
+        return document_whole && has_document && !incoming && waiting_or_done;
+    }
+
+    // Nothing of the job has printed or will: it was canceled or aborted before it began
+    // printing.
+    bool printed_nothing() const { return ended() && !processed; }
+};
 
 } // namespace
 
@@ -167,7 +217,10 @@ public:
     QueuePrinter(const cups::Library& lib, QueueTarget target)
         : lib_(lib), resource_(target.resource), uri_(target.uri), target_(std::move(target)) {}
 
-    ~QueuePrinter() override { drop_connection(); }
+    ~QueuePrinter() override {
+        drop_connection();
+        drop_watch();
+    }
 
     QueuePrinter(const QueuePrinter&) = delete;
     QueuePrinter& operator=(const QueuePrinter&) = delete;
@@ -186,10 +239,23 @@ public:
         if (job_ == 0 && start_job(deadline) != 0) {
             return 0;
         }
-        if (!hand_over(bytes, size, deadline)) {
+        if (job_dropped(deadline)) {
+            reason_ = target_.who + " canceled the job";
             job_lost(Document::partial);
             return 0;
         }
+        const Room room = hand_over(bytes, size, deadline);
+        if (room == Room::none) {
+            // Nothing of the line went out: the job goes on with it after Retry.
+            stalled_ = true;
+            reason_ = target_.who + " is not reading the job";
+            return 0;
+        }
+        if (room == Room::closed) {
+            job_lost(Document::partial);
+            return 0;
+        }
+        stalled_ = false;
         job_bytes_ += size;
         taken_ += size;
         return size;
@@ -204,26 +270,31 @@ public:
     std::uint64_t recovered_at_reopen() const override { return recovered_; }
 
     bool reopen(Deadline deadline) override {
+        if (in_part_) {
+            return false;
+        }
         drop_connection();
         deadline_ = deadline;
         if (connect(deadline) != 0) {
             return false;
         }
         if (abandoned_job_ != 0) {
-            // The scheduler may have the lost job after all (it went away after the whole
-            // document had been sent): then its lines are not sent again. When it cannot
-            // tell, nothing is sent either: a later try may learn more.
-            const Document document = abandoned_document_;
-            const JobFate fate = document == Document::partial ? JobFate::gone : fate_of(abandoned_job_, document);
+            // The scheduler is asked what became of the lost job: kept whole, its lines are
+            // not sent again; printing nothing, they are. When it cannot tell, nothing is
+            // sent: a later try may learn more. One that printed a part ends the run.
+            // A job that held no line needs only its cancel.
+            const JobFate fate = lost_job_bytes_ > 0 ? abandoned_fate(abandoned_job_, abandoned_document_)
+                                                     : cancel_empty_job(abandoned_job_);
             if (fate == JobFate::unknown) {
-                reason_ = target_.who + " cannot tell whether it kept the job";
+                reason_ = target_.who + " cannot tell what became of the lost job";
                 return false;
             }
-            if (fate == JobFate::kept) {
-                recovered_ = lost_job_bytes_;
-            } else {
-                cancel_job(abandoned_job_); // whatever the scheduler holds of it never prints
+            if (fate == JobFate::in_part) {
+                in_part_ = true;
+                reason_ = target_.who + " may have printed a part of the lost job, and how much cannot be told";
+                return false;
             }
+            recovered_ = fate == JobFate::kept ? lost_job_bytes_ : 0;
             abandoned_job_ = 0;
         }
         if (start_job(deadline) != 0) {
@@ -236,8 +307,9 @@ public:
         return true;
     }
 
+    // A job whose scheduler stopped reading is left open: its lines go on after Retry.
     void settle(Deadline deadline) override {
-        if (!lost_ && job_ != 0 && job_bytes_ > 0) {
+        if (!lost_ && !stalled_ && job_ != 0 && job_bytes_ > 0) {
             end_job(deadline);
         }
     }
@@ -248,16 +320,23 @@ public:
     // still keep it once it is back.
     bool finish(StallBound& bound) override {
         const Deadline deadline = bound.deadline();
-        bool confirmed = !lost_ || lost_job_bytes_ == 0;
+        bool confirmed = !in_part_ && (!lost_ || lost_job_bytes_ == 0);
         if (!lost_ && job_ != 0 && job_bytes_ > 0) {
             confirmed = end_job(deadline) || lost_job_kept(deadline);
+        }
+        if (confirmed && !waiting_.empty() && connect(deadline) == 0) {
+            confirmed = confirmed_jobs_kept();
         }
         if (job_ != 0) {
             cancel_job(job_); // nothing was fed into it: no empty job is left behind
         }
         drop_connection();
+        drop_watch();
         return confirmed;
     }
+
+    // A lost job printed in part: no count of its lines can be had.
+    bool run_cannot_go_on() const override { return in_part_; }
 
     std::string reason() const override { return reason_; }
 
@@ -275,8 +354,7 @@ private:
         for (;;) {
             drop_connection();
             if (connect(deadline) == 0) {
-                const JobFate fate = fate_of(abandoned_job_, abandoned_document_);
-                if (fate == JobFate::gone) cancel_job(abandoned_job_);
+                const JobFate fate = abandoned_fate(abandoned_job_, abandoned_document_);
                 if (fate != JobFate::unknown) return fate == JobFate::kept;
             }
             if (printer_now_ms() + kReopenPauseMs >= deadline) return false;
@@ -288,20 +366,26 @@ private:
         return printer_now_ms() < static_cast<QueuePrinter*>(data)->deadline_ ? 1 : 0;
     }
 
+    // A new connection to the scheduler, or nullptr.
+    cups::Http* new_connection(Deadline deadline) {
+        const std::int64_t left = deadline - printer_now_ms();
+        cups::Http* http = lib_.httpConnect2(target_.host.c_str(), target_.port, nullptr, AF_UNSPEC, target_.encryption,
+                                             1, left > 0 ? static_cast<int>(left) : 1, &never_cancel_);
+        if (http != nullptr) lib_.httpSetTimeout(http, kWaitStepSeconds, keep_waiting, this);
+        return http;
+    }
+
     // Connects to the scheduler when not connected. The status of the failure, or 0.
     std::uint16_t connect(Deadline deadline) {
         if (http_ != nullptr) {
             return 0;
         }
-        const std::int64_t left = deadline - printer_now_ms();
-        http_ = lib_.httpConnect2(target_.host.c_str(), target_.port, nullptr, AF_UNSPEC, target_.encryption, 1,
-                                  left > 0 ? static_cast<int>(left) : 1, &never_cancel_);
+        http_ = new_connection(deadline);
         if (http_ == nullptr) {
             reason_ = "cannot reach " + target_.who + " at " + target_.host + ": " + lib_.cupsLastErrorString();
             hint_ = PrinterHint::start_cups;
             return kDeviceNotReady;
         }
-        lib_.httpSetTimeout(http_, kWaitStepSeconds, keep_waiting, this);
         return 0;
     }
 
@@ -309,6 +393,43 @@ private:
         if (http_ != nullptr) lib_.httpClose(http_);
         http_ = nullptr;
         job_ = 0;
+        stalled_ = false;
+        pending_.clear();
+    }
+
+    void drop_watch() {
+        if (watch_ != nullptr) lib_.httpClose(watch_);
+        watch_ = nullptr;
+    }
+
+    // Looks at the job under way, on a connection of its own, at most every kLookAtJobMs:
+    // true when the scheduler has canceled or aborted it meanwhile, so that no more of its
+    // lines can print. A look waits kLookAtJobMs at most, within the deadline: no answer
+    // says nothing, and a scheduler that is not answering holds the lines up no longer.
+    bool job_dropped(Deadline deadline) {
+        const Deadline now = printer_now_ms();
+        if (now < next_look_) return false;
+        next_look_ = now + kLookAtJobMs;
+        deadline_ = (std::min)(deadline, now + kLookAtJobMs);
+        if (watch_ == nullptr) watch_ = new_connection(deadline_);
+        if (watch_ == nullptr) return false;
+        const JobState state = job_state(watch_, job_);
+        if (!state.answered) drop_watch(); // an answer may still be on its way
+        return state.found && state.ended();
+    }
+
+    // Waits within the deadline until the connection has room for more of the document:
+    // Room::none when the time ran out first, Room::closed when the connection ended.
+    Room room_for_line(Deadline deadline) const {
+        pollfd connection{lib_.httpGetFd(http_), POLLOUT, 0};
+        int ready = ::poll(&connection, 1, 0);
+        while (ready == 0 || (ready < 0 && errno == EINTR)) {
+            const int left = printer_ms_left(deadline);
+            if (left == 0) return Room::none;
+            ready = ::poll(&connection, 1, left);
+        }
+        if (ready < 0 || (connection.revents & (POLLERR | POLLHUP)) != 0) return Room::closed;
+        return Room::some;
     }
 
     cups::Ipp* job_request(int operation, int job) const {
@@ -356,9 +477,11 @@ private:
         return lib_.cupsLastError();
     }
 
-    // Cancels a job that will never be finished, as far as the scheduler still knows it.
-    void cancel_job(int job) {
+    // Cancels a job that will never be finished, as far as the scheduler still knows it: the
+    // scheduler's answer, its IPP status.
+    int cancel_job(int job) {
         lib_.ippDelete(lib_.cupsDoRequest(http_, job_request(cups::kCancelJob, job), resource_.c_str()));
+        return lib_.cupsLastError();
     }
 
     // A new job with its document open. The status of the failure, or 0.
@@ -366,6 +489,9 @@ private:
         deadline_ = deadline;
         if (const std::uint16_t status = connect(deadline); status != 0) {
             return status;
+        }
+        if (!confirmed_jobs_kept()) {
+            return kGeneralFailure;
         }
         job_ = create_job();
         if (job_ == 0) {
@@ -376,7 +502,9 @@ private:
             hint_ = refusal(ipp).hint;
             return refusal(ipp).status;
         }
-        if (start_document() != cups::kHttpContinue) {
+        next_look_ = printer_now_ms() + kLookAtJobMs; // a job just made needs no look
+        // The request's own part goes out before the lines, which are written past libcups.
+        if (start_document() != cups::kHttpContinue || lib_.httpFlushWrite(http_) < 0) {
             const int ipp = lib_.cupsLastError();
             reason_ = lib_.cupsLastErrorString();
             cancel_job(job_);
@@ -387,20 +515,73 @@ private:
         return 0;
     }
 
-    // Writes bytes into the job's document and pushes them to the scheduler. False when the
-    // scheduler did not take them, or has answered or hung up before the document's end:
-    // either way the job is gone.
-    bool hand_over(const char* bytes, std::size_t size, Deadline deadline) {
+    // Writes bytes into the job's document and pushes them to the scheduler. Room::closed
+    // when the scheduler did not take them, or has answered or hung up before the document's
+    // end: either way the job is gone.
+    //
+    // On a plain connection the line goes out as a chunk of the document written in one
+    // call: a local socket takes such a small write whole or not at all, and of a part a TCP
+    // connection took, the rest goes out first next time. So the scheduler gets the document
+    // whole up to a line, and a scheduler that stopped reading refuses the line (Room::none)
+    // with nothing of it sent. On an encrypted connection libcups writes the chunk, once the
+    // connection has room.
+    Room hand_over(const char* bytes, std::size_t size, Deadline deadline) {
         deadline_ = deadline;
-        if (lib_.cupsWriteRequestData(http_, bytes, size) != cups::kHttpContinue || lib_.httpFlushWrite(http_) < 0) {
-            reason_ = target_.who + " did not take the line";
-            return false;
+        Room room = write_pending(deadline);
+        if (room != Room::some) return room;
+        if (lib_.httpIsEncrypted(http_) != 0) {
+            room = room_for_line(deadline);
+            if (room != Room::some) return room;
+            if (lib_.cupsWriteRequestData(http_, bytes, size) != cups::kHttpContinue ||
+                lib_.httpFlushWrite(http_) < 0) {
+                reason_ = target_.who + " did not take the line";
+                return Room::closed;
+            }
+        } else {
+            pending_ = chunk_of(bytes, size);
+            const std::size_t whole = pending_.size();
+            room = write_pending(deadline);
+            if (room == Room::closed) return room;
+            if (room == Room::none && pending_.size() == whole) {
+                pending_.clear();
+                return room;
+            }
         }
         if (!scheduler_waits()) {
             reason_ = target_.who + " closed the connection";
-            return false;
+            return Room::closed;
         }
-        return true;
+        return Room::some;
+    }
+
+    // Bytes as one chunk of a document sent in chunked encoding.
+    static std::string chunk_of(const char* bytes, std::size_t size) {
+        std::array<char, kChunkSizeDigits> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), size, kHexBase).ptr;
+        std::string chunk(digits.data(), end);
+        chunk.append(kChunkLineEnd).append(bytes, size).append(kChunkLineEnd);
+        return chunk;
+    }
+
+    // Writes what is left of the last chunk, within the deadline: Room::none when time ran
+    // out first (the rest still waits).
+    Room write_pending(Deadline deadline) {
+        const int fd = lib_.httpGetFd(http_);
+        while (!pending_.empty()) {
+            const ssize_t sent = ::send(fd, pending_.data(), pending_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent > 0) {
+                pending_.erase(0, static_cast<std::size_t>(sent));
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                reason_ = target_.who + " did not take the line";
+                return Room::closed;
+            }
+            const Room room = room_for_line(deadline);
+            if (room != Room::some) return room;
+        }
+        return Room::some;
     }
 
     // True while the scheduler has neither hung up nor answered: it is still reading the
@@ -436,8 +617,16 @@ private:
     // Otherwise the job counts as lost.
     bool end_job(Deadline deadline) {
         deadline_ = deadline;
+        if (write_pending(deadline) != Room::some || room_for_line(deadline) != Room::some) {
+            // The document's end did not go out.
+            reason_ = target_.who + " did not take the end of the job";
+            job_lost(Document::partial);
+            return false;
+        }
         const bool accepted = finish_document() <= cups::kLastSuccessStatus;
-        if (accepted && fate_of(job_, Document::accepted) == JobFate::kept) {
+        const JobState state = job_state(http_, job_);
+        if (accepted && keeps_accepted(state)) {
+            if (state.found && !state.processed) waiting_.push_back(job_);
             job_ = 0;
             job_bytes_ = 0;
             confirmed_ = taken_;
@@ -449,30 +638,81 @@ private:
         return false;
     }
 
-    // What the scheduler says of a job whose document was sent whole: it holds the job to
-    // print or has printed it (kept), it dropped it (gone), or no answer. A job it no longer
-    // knows counts as printed when it had accepted the document (a scheduler that keeps no
-    // history forgets a job once it is done); otherwise that is no answer.
-    JobFate fate_of(int job, Document document) {
+    // Looks at the jobs of this run whose end the scheduler confirmed before they began
+    // printing: false when one of them has been canceled or aborted since, before it printed
+    // (an administrator's cancel), so that lines counted as fed will never print. They
+    // cannot be sent again (the channel has let them go): the run cannot go on. Jobs that
+    // began printing are no longer looked at; no answer says nothing.
+    bool confirmed_jobs_kept() {
+        for (auto job = waiting_.begin(); job != waiting_.end();) {
+            const JobState state = job_state(http_, *job);
+            if (!state.answered) return true;
+            if (state.found && state.printed_nothing()) {
+                in_part_ = true;
+                reason_ = target_.who + " canceled job " + std::to_string(*job) +
+                          ", whose lines it had confirmed: they will not print";
+                return false;
+            }
+            job = state.found && !state.processed ? job + 1 : waiting_.erase(job);
+        }
+        return true;
+    }
+
+    // True when the scheduler prints every line of a job whose document it accepted. A job it
+    // no longer knows counts as printed (a scheduler that keeps no history forgets a job once
+    // it is done).
+    static bool keeps_accepted(const JobState& state) {
+        return state.answered && (!state.found || state.prints_whole(true));
+    }
+
+    // What the scheduler says of a job, on the connection given.
+    JobState job_state(cups::Http* http, int job) {
         cups::Ipp* response =
-            lib_.cupsDoRequest(http_, job_request(cups::kGetJobAttributes, job), target_.job_resource.c_str());
+            lib_.cupsDoRequest(http, job_request(cups::kGetJobAttributes, job), target_.job_resource.c_str());
         const int ipp = lib_.cupsLastError();
+        JobState described;
         cups::IppAttribute* state = lib_.ippFindAttribute(response, "job-state", cups::kEnumTag);
-        const int value = state != nullptr ? lib_.ippGetInteger(state, 0) : 0;
-        const bool incoming = has_keyword(response, "job-state-reasons", kIncomingReason);
         cups::IppAttribute* documents = lib_.ippFindAttribute(response, "number-of-documents", cups::kIntegerTag);
-        const bool without_document = documents != nullptr && lib_.ippGetInteger(documents, 0) < 1;
+        // No value (an attribute of another tag) until the job begins printing.
+        cups::IppAttribute* processing = lib_.ippFindAttribute(response, "time-at-processing", cups::kIntegerTag);
+        described.found = ipp <= cups::kLastSuccessStatus && state != nullptr;
+        described.answered = described.found || ipp == cups::kNotFound;
+        if (described.found) {
+            described.state = lib_.ippGetInteger(state, 0);
+            described.incoming = has_keyword(response, "job-state-reasons", kIncomingReason);
+            // A scheduler that does not count documents holds the one it accepted.
+            described.has_document = documents == nullptr || lib_.ippGetInteger(documents, 0) > 0;
+            described.processed = described.state == cups::kJobProcessing || described.state == cups::kJobCompleted ||
+                                  (processing != nullptr && lib_.ippGetInteger(processing, 0) > 0);
+        }
         lib_.ippDelete(response);
-        if (ipp == cups::kNotFound) {
-            return document == Document::accepted ? JobFate::kept : JobFate::unknown;
-        }
-        if (ipp > cups::kLastSuccessStatus || state == nullptr) {
-            return JobFate::unknown;
-        }
-        // A job still waiting for its document, or holding none, never prints: the scheduler
-        // went away before the document's end had arrived.
-        const bool kept = (value >= cups::kJobPending && value <= cups::kJobStopped) || value == cups::kJobCompleted;
-        return kept && !incoming && !without_document ? JobFate::kept : JobFate::gone;
+        return described;
+    }
+
+    // A lost job without lines: whatever it prints is nothing of the run's.
+    JobFate cancel_empty_job(int job) {
+        cancel_job(job);
+        return JobFate::gone;
+    }
+
+    // What becomes of a job that gets no more of its document, `document` saying how far it
+    // came: asked of the scheduler. A job that has not begun printing and would not print
+    // whole is canceled, and the answer checked, so that it prints nothing. A job the
+    // scheduler no longer knows counts as printed when it had accepted the document; otherwise
+    // whether it printed cannot be told.
+    JobFate abandoned_fate(int job, Document document) {
+        const bool whole = document != Document::partial;
+        JobState state = job_state(http_, job);
+        if (!state.answered) return JobFate::unknown;
+        if (!state.found) return document == Document::accepted ? JobFate::kept : JobFate::in_part;
+        if (state.prints_whole(whole)) return JobFate::kept;
+        if (state.printed_nothing()) return JobFate::gone;
+        if (state.processed) return JobFate::in_part;
+        if (cancel_job(job) <= cups::kLastSuccessStatus) return JobFate::gone;
+        // Not canceled (the scheduler began printing it meanwhile, or ended it): asked again.
+        state = job_state(http_, job);
+        if (!state.answered) return JobFate::unknown;
+        return state.found && state.printed_nothing() ? JobFate::gone : JobFate::in_part;
     }
 
     bool has_keyword(cups::Ipp* response, const char* name, std::string_view keyword) const {
@@ -515,6 +755,9 @@ private:
     std::string uri_;
     QueueTarget target_;
     cups::Http* http_ = nullptr;
+    cups::Http* watch_ = nullptr; // where the job under way is looked at
+    Deadline next_look_ = 0;
+    std::vector<int> waiting_; // jobs confirmed before they began printing
     int job_ = 0;
     int never_cancel_ = 0;                            // libcups may look at it while the connection lives
     int abandoned_job_ = 0;                           // the job lost last, 0 when none
@@ -526,6 +769,9 @@ private:
     std::uint64_t confirmed_ = 0;      // of those, in jobs the scheduler confirmed
     std::uint64_t recovered_ = 0;      // of the bytes not confirmed at the loss, in the lost job it kept
     bool lost_ = false;
+    std::string pending_;  // the rest of a chunk the connection took only in part
+    bool stalled_ = false; // the scheduler did not read the last line: the job goes on after Retry
+    bool in_part_ = false; // a lost job may have printed in part: the run cannot go on
     std::string reason_;
     PrinterHint hint_ = PrinterHint::check_printer;
 };
