@@ -556,30 +556,53 @@ TEST_F(CupsE2E, AnAdministratorsCancelIsARefusedLine) {
 }
 
 // In interactive use on a queue that holds its jobs, an administrator cancels the job of a
-// line whose end the scheduler had already confirmed: that line will not print, and the
-// command has let it go, so the next line ends the run with the report and 217 instead of
-// going on as though the counter were right.
-TEST_F(CupsE2E, AnAdministratorsCancelOfAConfirmedJobEndsTheRun) {
-    TestQueue queue;
-    ASSERT_TRUE(queue.ok());
-    ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
-    support::Terminal term(25, 80);
-    start_test_build(term, {"/I"}, {queue.address()}, 1000);
-    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
-    term.send("\r");
-    ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
-    ASSERT_EQ(std::system(("cancel -a " + queue.name).c_str()), 0);
-    term.send("\r");
-    ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(20000))) << term.screen_text();
-    ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
-    const std::string received = jobs_received(queue.printer, std::chrono::milliseconds(1500));
-    RecordProperty("lines_counted", 1);
-    RecordProperty("lines_received", static_cast<int>(received.size() / kLine.size()));
-    std::printf("lines counted 1, received %zu, exit code %d\n", received.size() / kLine.size(), term.exit_code());
-    EXPECT_EQ(received, "");
-    EXPECT_EQ(term.exit_code(), 217);
-    EXPECT_EQ(standard_output(), report("Disk Full"));
-    EXPECT_NE(standard_error().find("whose lines it had confirmed"), std::string::npos) << standard_error();
+// line whose end the scheduler had already confirmed, before it printed. Noticed at the next
+// line, that is a refused line (the prompt); after Retry the line fed again goes into a new
+// job together with the canceled one: the counter equals the lines printed once the queue
+// prints. Noticed only at the end (Esc), nothing can be sent any more: the report and 217.
+TEST_F(CupsE2E, AnAdministratorsCancelOfAConfirmedJob) {
+    for (const bool at_a_line : {true, false}) {
+        SCOPED_TRACE(at_a_line ? "noticed at the next line" : "noticed at the end");
+        TestQueue queue;
+        ASSERT_TRUE(queue.ok());
+        ASSERT_EQ(std::system(("cupsdisable " + queue.name).c_str()), 0);
+        support::Terminal term(25, 80);
+        start_test_build(term, {"/I"}, {queue.address()}, 1000);
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 0")) << term.screen_text();
+        term.send("\r");
+        ASSERT_TRUE(term.wait_for_text("Righe avanzate: 1")) << term.screen_text();
+        ASSERT_EQ(std::system(("cancel -a " + queue.name).c_str()), 0);
+        int counted = 1;
+        if (at_a_line) {
+            term.send("\r");
+            ASSERT_TRUE(term.wait_for_text("Annulla, Riprova  [A,R]")) << term.screen_text();
+            const std::size_t shown = count_of(term.output(), "Righe avanzate: ");
+            term.send("r");
+            ASSERT_TRUE(term.wait_until([&] { return count_of(term.output(), "Righe avanzate: ") > shown; }))
+                << term.screen_text();
+            term.send("\r");
+            ASSERT_TRUE(term.wait_for_text("Righe avanzate: 2")) << term.screen_text();
+            counted = 2;
+        }
+        term.send("\x1b");
+        ASSERT_TRUE(term.wait_for_exit(std::chrono::milliseconds(20000))) << term.screen_text();
+        ASSERT_EQ(std::system(("cupsenable " + queue.name).c_str()), 0);
+        const std::string received = jobs_received(queue.printer, std::chrono::milliseconds(1500));
+        RecordProperty("lines_counted", counted);
+        RecordProperty("lines_received", static_cast<int>(received.size() / kLine.size()));
+        std::printf("lines counted %d, received %zu, exit code %d\n", counted, received.size() / kLine.size(),
+                    term.exit_code());
+        if (at_a_line) {
+            EXPECT_EQ(received, repeat(kLine, 2));
+            EXPECT_EQ(term.exit_code(), 0) << standard_error();
+        } else {
+            EXPECT_EQ(received, "");
+            EXPECT_EQ(term.exit_code(), 217);
+            EXPECT_EQ(standard_output(), report("Disk Full"));
+            EXPECT_NE(standard_error().find("though it had confirmed the job's lines"), std::string::npos)
+                << standard_error();
+        }
+    }
 }
 
 // The scheduler stopped while the line of an interactive run waits for its job's end: the

@@ -142,11 +142,12 @@ ZELTRO_HOT std::size_t send_kept(const char* bytes, std::size_t size, StallBound
 
 // The connection is gone: what it did not confirm goes out again first on the next one
 // (from the start of its line where the printer wants whole lines), ahead of anything that
-// was still waiting to be sent again.
+// was still waiting to be sent again, and after what the printer dropped though it had
+// confirmed it.
 void after_loss() {
     Channel& c = g_channel;
     note_confirmed();
-    c.resend = c.unconfirmed.take(c.resends_whole_lines) + c.resend;
+    c.resend = c.kind->take_withdrawn() + c.unconfirmed.take(c.resends_whole_lines) + c.resend;
     c.needs_reopen = true;
 }
 

@@ -174,6 +174,11 @@ public:
     // same stream (a serial line after a hang-up), which then resumes at the byte.
     virtual bool resends_whole_lines() const { return true; }
 
+    // Asked at a loss: bytes the kind had confirmed that the printer has since dropped
+    // without printing them (a queue's confirmed job canceled on the scheduler before it
+    // printed). The channel sends them again, first, after reopen(); the kind forgets them.
+    virtual std::string take_withdrawn() { return {}; }
+
     // The operator is about to be asked for something (a key): whatever the kind still
     // holds goes to the printer now (a queue ends its job so that the line prints).
     virtual void settle(Deadline /*deadline*/) {}

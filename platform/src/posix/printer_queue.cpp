@@ -30,6 +30,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -258,6 +259,7 @@ public:
         stalled_ = false;
         job_bytes_ += size;
         taken_ += size;
+        job_copy_.append(bytes, size);
         return size;
     }
 
@@ -337,6 +339,9 @@ public:
 
     // A lost job printed in part: no count of its lines can be had.
     bool run_cannot_go_on() const override { return in_part_; }
+
+    // The lines of confirmed jobs that the scheduler canceled before they printed.
+    std::string take_withdrawn() override { return std::exchange(withdrawn_, {}); }
 
     std::string reason() const override { return reason_; }
 
@@ -491,8 +496,11 @@ private:
             return status;
         }
         if (!confirmed_jobs_kept()) {
+            // The line is refused, and the lines of the canceled job go into the next one.
+            lost_ = true;
             return kGeneralFailure;
         }
+        job_copy_.clear();
         job_ = create_job();
         if (job_ == 0) {
             const int ipp = lib_.cupsLastError();
@@ -607,7 +615,8 @@ private:
         abandoned_document_ = document;
         lost_job_bytes_ = job_bytes_;
         job_bytes_ = 0;
-        recovered_ = 0; // until a reopen learns that the scheduler kept it
+        job_copy_.clear(); // the channel keeps what the scheduler did not confirm
+        recovered_ = 0;    // until a reopen learns that the scheduler kept it
         drop_connection();
         lost_ = true;
     }
@@ -626,7 +635,8 @@ private:
         const bool accepted = finish_document() <= cups::kLastSuccessStatus;
         const JobState state = job_state(http_, job_);
         if (accepted && keeps_accepted(state)) {
-            if (state.found && !state.processed) waiting_.push_back(job_);
+            if (state.found && !state.processed) waiting_.push_back({job_, std::move(job_copy_)});
+            job_copy_.clear();
             job_ = 0;
             job_bytes_ = 0;
             confirmed_ = taken_;
@@ -640,22 +650,25 @@ private:
 
     // Looks at the jobs of this run whose end the scheduler confirmed before they began
     // printing: false when one of them has been canceled or aborted since, before it printed
-    // (an administrator's cancel), so that lines counted as fed will never print. They
-    // cannot be sent again (the channel has let them go): the run cannot go on. Jobs that
-    // began printing are no longer looked at; no answer says nothing.
+    // (an administrator's cancel), so that lines counted as fed will never print. Their
+    // lines are handed back to the channel (take_withdrawn), which sends them again into
+    // the next job. Jobs that began printing are no longer looked at; no answer says nothing.
     bool confirmed_jobs_kept() {
+        bool kept = true;
         for (auto job = waiting_.begin(); job != waiting_.end();) {
-            const JobState state = job_state(http_, *job);
-            if (!state.answered) return true;
+            const JobState state = job_state(http_, job->id);
+            if (!state.answered) return kept;
             if (state.found && state.printed_nothing()) {
-                in_part_ = true;
-                reason_ = target_.who + " canceled job " + std::to_string(*job) +
-                          ", whose lines it had confirmed: they will not print";
-                return false;
+                reason_ = target_.who + " canceled job " + std::to_string(job->id) +
+                          " before it printed, though it had confirmed the job's lines";
+                withdrawn_ += job->lines;
+                kept = false;
+                job = waiting_.erase(job);
+                continue;
             }
             job = state.found && !state.processed ? job + 1 : waiting_.erase(job);
         }
-        return true;
+        return kept;
     }
 
     // True when the scheduler prints every line of a job whose document it accepted. A job it
@@ -757,7 +770,15 @@ private:
     cups::Http* http_ = nullptr;
     cups::Http* watch_ = nullptr; // where the job under way is looked at
     Deadline next_look_ = 0;
-    std::vector<int> waiting_; // jobs confirmed before they began printing
+    // A job confirmed before it began printing, with its lines, which go into a new job if
+    // it is canceled before it prints.
+    struct WaitingJob {
+        int id;
+        std::string lines;
+    };
+    std::vector<WaitingJob> waiting_;
+    std::string job_copy_;  // the lines of the job under way, for waiting_
+    std::string withdrawn_; // lines of waiting jobs canceled before they printed
     int job_ = 0;
     int never_cancel_ = 0;                            // libcups may look at it while the connection lives
     int abandoned_job_ = 0;                           // the job lost last, 0 when none
