@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,7 @@ struct Wire {
     bool confirms_at_the_end = true;
     std::uint64_t recovered = 0;    // what a reopen finds the printer had after all
     bool marks_connections = false; // a reopen puts '|' on the paper, where the new connection starts
+    std::string withdrawn;          // confirmed bytes the printer dropped since, handed back at a loss
     int reopens = 0;
     int settles = 0;
     // A send waits (reads the stall bound, as a write that would block) and notes its deadline.
@@ -85,6 +87,7 @@ public:
         return true;
     }
     std::uint64_t recovered_at_reopen() const override { return wire_.recovered; }
+    std::string take_withdrawn() override { return std::exchange(wire_.withdrawn, {}); }
     void settle(Deadline /*deadline*/) override { ++wire_.settles; }
     bool finish(StallBound& bound) override {
         if (wire_.watched_end) {
@@ -192,6 +195,21 @@ TEST_F(PrinterChannelRules, WhatThePrinterTurnsOutToHaveIsNotSentAgain) {
     EXPECT_TRUE(feed('D'));
     EXPECT_EQ(printer_channel_close(), 0);
     EXPECT_EQ(wire_.paper, lines("ABCD"));
+}
+
+// A printer that drops bytes it had confirmed (a held job canceled before it printed) hands
+// them back at the loss: they go out first on the next connection, before what the lost
+// connection never confirmed and before the line fed again.
+TEST_F(PrinterChannelRules, BytesThePrinterDroppedAfterConfirmingThemGoOutFirst) {
+    wire_.marks_connections = true;
+    for (char mark : std::string("AB")) EXPECT_TRUE(feed(mark));
+    wire_.acknowledge(3); // A confirmed, B not
+    wire_.withdrawn = lines("A");
+    wire_.lost = true;
+    EXPECT_FALSE(feed('C'));
+    EXPECT_TRUE(feed('C'));
+    EXPECT_EQ(printer_channel_close(), 0);
+    EXPECT_EQ(wire_.paper, lines("A") + "|" + lines("ABC"));
 }
 
 // The connection is lost in the middle of a line and of the bytes being sent again: each
