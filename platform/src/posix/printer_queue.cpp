@@ -257,7 +257,6 @@ public:
             return 0;
         }
         stalled_ = false;
-        job_bytes_ += size;
         taken_ += size;
         job_copy_.append(bytes, size);
         return size;
@@ -305,13 +304,12 @@ public:
         lost_ = false;
         taken_ = 0;
         confirmed_ = 0;
-        job_bytes_ = 0;
         return true;
     }
 
     // A job whose scheduler stopped reading is left open: its lines go on after Retry.
     void settle(Deadline deadline) override {
-        if (!lost_ && !stalled_ && job_ != 0 && job_bytes_ > 0) {
+        if (!lost_ && !stalled_ && job_ != 0 && !job_copy_.empty()) {
             end_job(deadline);
         }
     }
@@ -323,7 +321,7 @@ public:
     bool finish(StallBound& bound) override {
         const Deadline deadline = bound.deadline();
         bool confirmed = !in_part_ && (!lost_ || lost_job_bytes_ == 0);
-        if (!lost_ && job_ != 0 && job_bytes_ > 0) {
+        if (!lost_ && job_ != 0 && !job_copy_.empty()) {
             confirmed = end_job(deadline) || lost_job_kept(deadline);
         }
         if (confirmed && !waiting_.empty() && connect(deadline) == 0) {
@@ -613,8 +611,7 @@ private:
     void job_lost(Document document) {
         abandoned_job_ = job_;
         abandoned_document_ = document;
-        lost_job_bytes_ = job_bytes_;
-        job_bytes_ = 0;
+        lost_job_bytes_ = job_copy_.size();
         job_copy_.clear(); // the channel keeps what the scheduler did not confirm
         recovered_ = 0;    // until a reopen learns that the scheduler kept it
         drop_connection();
@@ -638,7 +635,6 @@ private:
             if (state.found && !state.processed) waiting_.push_back({job_, std::move(job_copy_)});
             job_copy_.clear();
             job_ = 0;
-            job_bytes_ = 0;
             confirmed_ = taken_;
             return true;
         }
@@ -777,14 +773,13 @@ private:
         std::string lines;
     };
     std::vector<WaitingJob> waiting_;
-    std::string job_copy_;  // the lines of the job under way, for waiting_
+    std::string job_copy_;  // the lines of the job under way (for waiting_ and the count of its bytes)
     std::string withdrawn_; // lines of waiting jobs canceled before they printed
     int job_ = 0;
     int never_cancel_ = 0;                            // libcups may look at it while the connection lives
     int abandoned_job_ = 0;                           // the job lost last, 0 when none
     Document abandoned_document_ = Document::partial; // how far its document came
     Deadline deadline_ = 0;
-    std::uint64_t job_bytes_ = 0;      // bytes in the document of the job under way
     std::uint64_t lost_job_bytes_ = 0; // bytes in the document of the job lost last
     std::uint64_t taken_ = 0;          // since the last open
     std::uint64_t confirmed_ = 0;      // of those, in jobs the scheduler confirmed
